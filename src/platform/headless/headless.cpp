@@ -1,0 +1,87 @@
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+
+namespace headless {
+
+int RecordingAudio::lengthMs(const std::string& name) const {
+  auto it = lengths_.find(name);
+  return it == lengths_.end() ? -1 : it->second;
+}
+
+std::optional<platform::ChannelId> RecordingAudio::play(const std::string& name, double offsetMs, bool stream) {
+  auto it = lengths_.find(name);
+  if (it == lengths_.end()) return std::nullopt;
+  int64_t now = clock_.nowUs();
+  double left = std::max(0.0, it->second - offsetMs);
+  platform::ChannelId id = next_++;
+  chans_[id] = {name, stream, offsetMs, now, now + static_cast<int64_t>(left * 1000), false};
+  starts_.push_back({now / 1000.0, name, offsetMs, stream});
+  // Forget channels long finished, so a long run stays small.
+  std::erase_if(chans_, [&](const auto& kv) { return kv.second.stopped || kv.second.endUs < now - 60000000; });
+  return id;
+}
+
+void RecordingAudio::stop(platform::ChannelId id) {
+  auto it = chans_.find(id);
+  if (it != chans_.end()) it->second.stopped = true;
+}
+
+bool RecordingAudio::isPlaying(platform::ChannelId id) const {
+  auto it = chans_.find(id);
+  return it != chans_.end() && !it->second.stopped && clock_.nowUs() < it->second.endUs;
+}
+
+void RecordingAudio::stopAll() {
+  ++globalStops_;
+  for (auto& [id, c] : chans_) c.stopped = true;
+}
+
+std::vector<RecordingAudio::Playing> RecordingAudio::audible() const {
+  std::vector<Playing> out;
+  int64_t now = clock_.nowUs();
+  for (auto& [id, c] : chans_) {
+    if (c.stopped || now >= c.endUs) continue;
+    out.push_back({id, c.name, c.stream, c.offsetMs, c.startUs, c.offsetMs + (now - c.startUs) / 1000.0});
+  }
+  return out;
+}
+
+void RecordingDialog::show(const std::string& title, const std::string& message, const std::string& yes,
+                           const std::string& no, std::function<void(const std::string&)> onDismiss) {
+  ++shown_;
+  open_ = Open{title, message, {yes, no}, std::move(onDismiss)};
+}
+
+bool RecordingDialog::answer(const std::string& text) {
+  if (!open_) return false;
+  if (!text.empty() && std::find(open_->buttons.begin(), open_->buttons.end(), text) == open_->buttons.end())
+    return false;
+  auto cb = std::move(open_->onDismiss);
+  open_.reset();
+  if (cb) cb(text);
+  return true;
+}
+
+void RecordingNotifications::schedule(const platform::Notification& n) {
+  std::erase_if(pending_, [&](const auto& p) { return p.id == n.id; });
+  pending_.push_back(n);
+}
+
+bool RecordingServices::share(const std::string& subject, const std::string& message,
+                              std::shared_ptr<const platform::Image> picture) {
+  shared.push_back({subject, message, picture ? picture->width : 0, picture ? picture->height : 0});
+  return true;
+}
+
+bool RecordingServices::compose(const std::string& to, const std::string& subject, const std::string& body) {
+  mails.push_back({to, subject, body});
+  return true;
+}
+
+bool RecordingServices::open(const std::string& url, const std::string& target) {
+  opened.push_back({url, target});
+  return true;
+}
+
+}  // namespace headless

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+
+namespace platform {
+
+// A modal yes/no dialog. `onDismiss` gets the text of the button chosen, or "" when the
+// dialog was dismissed otherwise.
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  virtual void show(const std::string& title, const std::string& message, const std::string& yes,
+                    const std::string& no, std::function<void(const std::string&)> onDismiss) = 0;
+  virtual void setDarkTheme(bool dark) = 0;
+};
+
+struct Notification {
+  int id = 0;
+  int64_t dueMs = 0;  // on the platform's wall clock (virtual in tests)
+  std::string title, message, action;
+};
+
+class NotificationService {
+ public:
+  virtual ~NotificationService() = default;
+  virtual void registerApp() = 0;
+  virtual void cancelAll() = 0;
+  virtual void schedule(const Notification& n) = 0;
+  virtual std::vector<Notification> pending() const = 0;
+  // Raised by the platform; the app may listen.
+  std::function<void()> onReceived, onResumed;
+};
+
+class ShareService {
+ public:
+  virtual ~ShareService() = default;
+  virtual bool share(const std::string& subject, const std::string& message,
+                     std::shared_ptr<const Image> picture) = 0;
+};
+
+class MailService {
+ public:
+  virtual ~MailService() = default;
+  virtual bool compose(const std::string& to, const std::string& subject, const std::string& body) = 0;
+};
+
+struct RateSettings {
+  std::string appId, title, message, ok, later, never;
+  // days until the first prompt, launches until the prompt, significant events until the
+  // prompt, days before reminding
+  int daysUntilPrompt = 0, launchesUntilPrompt = 0, eventsUntilPrompt = 0, daysBeforeReminding = 0;
+};
+
+class RatePrompt {
+ public:
+  virtual ~RatePrompt() = default;
+  virtual void setup(const RateSettings& s) = 0;
+  virtual void prompt() = 0;
+};
+
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual bool open(const std::string& url, const std::string& target) = 0;
+};
+
+class KeepAwake {
+ public:
+  virtual ~KeepAwake() = default;
+  virtual void keepAwake(bool on) = 0;
+};
+
+class Log {
+ public:
+  virtual ~Log() = default;
+  virtual void debug(const std::string& line) = 0;
+};
+
+}  // namespace platform

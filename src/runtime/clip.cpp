@@ -1,0 +1,341 @@
+#include "runtime/clip.h"
+
+#include <algorithm>
+
+#include "runtime/bitmap.h"
+#include "runtime/player.h"
+#include "runtime/shape.h"
+#include "runtime/text_field.h"
+
+namespace rt {
+
+namespace {
+// A stream's playhead is due at anchor + n frames; ticks may land a microsecond early.
+constexpr int64_t kStreamToleranceUs = 1000;
+}  // namespace
+
+Clip::Clip(std::shared_ptr<const Symbol> symbol) : symbol_(std::move(symbol)) {
+  if (symbol_) {
+    symbolName = symbol_->name;
+    settle(1, &initialChildren_);
+  }
+}
+
+Clip::~Clip() {
+  if (streamChannel_ && Player::exists()) {
+    if (auto* a = Player::get().platform().audio) a->stop(*streamChannel_);
+  }
+  if (clockFollowing_ && Player::exists()) Player::get().noteStream(this, false);
+}
+
+std::string Clip::currentLabel() const { return symbol_ ? symbol_->labelAtOrBefore(frame_) : ""; }
+
+bool Clip::streamSounding() const {
+  if (!streamChannel_ || !Player::exists()) return false;
+  auto* a = Player::get().platform().audio;
+  return a && a->isPlaying(*streamChannel_);
+}
+
+void Clip::play() {
+  if (playing_ && (clockFollowing_ || !hasStream())) return;
+  playing_ = true;
+  silenced_ = false;
+  if (hasStream() && onStage()) startStream();
+}
+
+void Clip::stop() {
+  playing_ = false;
+  stopStream();
+}
+
+void Clip::gotoAndStop(int frame) { gotoFrame(frame, false); }
+void Clip::gotoAndPlay(int frame) { gotoFrame(frame, true); }
+void Clip::gotoAndStop(const std::string& label) {
+  if (int f = frameOfLabel(label)) gotoFrame(f, false);
+}
+void Clip::gotoAndPlay(const std::string& label) {
+  if (int f = frameOfLabel(label)) gotoFrame(f, true);
+}
+
+void Clip::gotoFrame(int frame, bool play) {
+  if (frame < 1 || frame > totalFrames()) return;
+  if (frame == frame_) {
+    if (play) {
+      this->play();
+    } else {
+      stop();
+    }
+    return;
+  }
+  std::vector<std::weak_ptr<DisplayObject>> created;
+  settle(frame, &created);
+  ++serial_;
+  playing_ = play;
+  if (play) {
+    silenced_ = false;
+    if (hasStream() && onStage()) startStream();
+  } else {
+    stopStream();
+  }
+  uint64_t mine = serial_;
+  runScript();
+  (void)mine;
+  for (auto& w : created) {
+    auto c = w.lock();
+    if (!c || c->parent() != this) continue;
+    if (auto* cl = dynamic_cast<Clip*>(c.get())) cl->runInitialScripts();
+  }
+}
+
+void Clip::runInitialScripts() {
+  if (initialRun_) return;
+  initialRun_ = true;
+  uint64_t s = serial_;
+  if (frame_ == 1) runScript();
+  (void)s;
+  auto kids = std::move(initialChildren_);
+  initialChildren_.clear();
+  for (auto& w : kids) {
+    auto c = w.lock();
+    if (!c || c->parent() != this) continue;
+    if (auto* cl = dynamic_cast<Clip*>(c.get())) cl->runInitialScripts();
+  }
+}
+
+void Clip::runScript() {
+  auto it = scripts_.find(frame_);
+  if (it != scripts_.end()) {
+    auto fn = it->second;  // the script may replace itself
+    fn();
+    return;
+  }
+  if (symbol_) {
+    auto a = symbol_->actions.find(frame_);
+    if (a != symbol_->actions.end()) frameAction(a->second);
+  }
+}
+
+void Clip::frameAction(const std::string& name) {
+  if (name == "stop")
+    stop();
+  else if (name == "play")
+    play();
+}
+
+std::shared_ptr<DisplayObject> Clip::makeChild(int index) {
+  const Placement& p = symbol_->placements[static_cast<size_t>(index)];
+  std::shared_ptr<DisplayObject> o;
+  switch (p.type) {
+    case Placement::Type::Symbol:
+      if (Player::exists()) o = Player::get().library().create(p.symbol);
+      if (!o) {
+        if (Player::exists() && Player::get().platform().log)
+          Player::get().platform().log->debug("missing symbol " + p.symbol + " in " + symbol_->name);
+        return nullptr;
+      }
+      break;
+    case Placement::Type::Shape: {
+      auto s = std::make_shared<Shape>();
+      s->type = p.shape.type == "circle" ? Shape::Type::Circle
+                : p.shape.type == "roundrect" ? Shape::Type::RoundRect
+                                              : Shape::Type::Rect;
+      s->w = p.shape.w;
+      s->h = p.shape.h;
+      s->r = p.shape.r;
+      s->fill = p.shape.fill;
+      s->stroke = p.shape.stroke;
+      s->strokeWidth = p.shape.strokeWidth;
+      o = s;
+      break;
+    }
+    case Placement::Type::Text: {
+      auto t = std::make_shared<TextField>();
+      t->text = p.text.text;
+      t->font = p.text.font;
+      t->size = p.text.size;
+      t->color = p.text.color;
+      t->align = p.text.align;
+      t->bold = p.text.bold;
+      t->boxW = p.text.w;
+      t->boxH = p.text.h;
+      t->editable = p.text.editable;
+      t->maxChars = p.text.maxChars;
+      t->setRestrict(p.text.restrict);
+      o = t;
+      break;
+    }
+    case Placement::Type::Bitmap: {
+      auto b = std::make_shared<Bitmap>();
+      b->file = p.bitmap.file;
+      b->w = p.bitmap.w;
+      b->h = p.bitmap.h;
+      o = b;
+      break;
+    }
+  }
+  o->name = p.name;
+  o->x = p.x;
+  o->y = p.y;
+  o->scaleX = p.sx;
+  o->scaleY = p.sy;
+  o->alpha = p.alpha;
+  o->visible = p.visible;
+  o->mouseEnabled = p.mouse;
+  o->placement_ = index;
+  return o;
+}
+
+void Clip::settle(int frame, std::vector<std::weak_ptr<DisplayObject>>* created) {
+  const auto& ps = symbol_->placements;
+  // Children whose placement ends go first.
+  for (auto& c : std::vector<std::shared_ptr<DisplayObject>>(children_)) {
+    if (c->placement_ < 0 || c->parent_ != this) continue;
+    if (!ps[static_cast<size_t>(c->placement_)].spans(frame)) removeChild(c.get());
+  }
+  frame_ = frame;
+  // Then the ones that begin, each at its place among the timeline's children.
+  std::vector<std::shared_ptr<DisplayObject>> fresh;
+  for (size_t i = 0; i < ps.size(); ++i) {
+    if (!ps[i].spans(frame)) continue;
+    bool have = std::any_of(children_.begin(), children_.end(),
+                            [&](auto& c) { return c->placement_ == static_cast<int>(i); });
+    if (have) continue;
+    auto o = makeChild(static_cast<int>(i));
+    if (!o) continue;
+    o->placedFrame_ = frame;
+    size_t at = 0;
+    for (size_t k = 0; k < children_.size(); ++k)
+      if (children_[k]->placement_ >= 0 && children_[k]->placement_ < static_cast<int>(i)) at = k + 1;
+    addChildAt(o, at);
+    fresh.push_back(o);
+    if (created) created->push_back(o);
+  }
+  // Masks name sibling instances.
+  for (auto& c : children_) {
+    if (c->placement_ < 0) continue;
+    const auto& m = ps[static_cast<size_t>(c->placement_)].mask;
+    if (!m.empty())
+      if (auto* mo = childByName(m)) c->mask = mo->shared_from_this();
+  }
+  applyKeys(frame);
+}
+
+void Clip::applyKeys(int frame) {
+  const auto& ps = symbol_->placements;
+  for (auto& c : children_) {
+    if (c->placement_ < 0) continue;
+    const auto& p = ps[static_cast<size_t>(c->placement_)];
+    if (p.keys.empty()) continue;
+    // The state of the placement at this frame: its own values, then every key up to here.
+    double x = p.x, y = p.y, sx = p.sx, sy = p.sy, a = p.alpha;
+    bool v = p.visible;
+    bool any = false;
+    for (auto& k : p.keys) {
+      if (k.frame > frame) continue;
+      any = true;
+      if (k.x) x = *k.x;
+      if (k.y) y = *k.y;
+      if (k.sx) sx = *k.sx;
+      if (k.sy) sy = *k.sy;
+      if (k.alpha) a = *k.alpha;
+      if (k.visible) v = *k.visible;
+    }
+    if (!any && c->placedFrame_ != frame) continue;
+    c->x = x;
+    c->y = y;
+    c->scaleX = sx;
+    c->scaleY = sy;
+    c->alpha = a;
+    c->visible = v;
+  }
+}
+
+void Clip::startStream() {
+  if (!Player::exists()) return;
+  auto& pl = Player::get();
+  if (streamChannel_) {
+    if (auto* a = pl.platform().audio) a->stop(*streamChannel_);
+    streamChannel_.reset();
+  }
+  if (auto* a = pl.platform().audio) {
+    double offsetMs = (frame_ - 1) * 1000.0 / pl.fps();
+    streamChannel_ = a->play(symbol_->stream, offsetMs, true);
+  }
+  streamAnchorUs_ = pl.nowUs();
+  streamFramesShown_ = 0;
+  if (!clockFollowing_) pl.noteStream(this, true);
+  clockFollowing_ = true;
+}
+
+void Clip::stopStream() {
+  if (streamChannel_ && Player::exists()) {
+    if (auto* a = Player::get().platform().audio) a->stop(*streamChannel_);
+  }
+  streamChannel_.reset();
+  if (clockFollowing_ && Player::exists()) Player::get().noteStream(this, false);
+  clockFollowing_ = false;
+}
+
+void Clip::silence() {
+  // The platform stopped every sound already; the playhead goes on at the frame rate.
+  streamChannel_.reset();
+  if (clockFollowing_ && Player::exists()) Player::get().noteStream(this, false);
+  clockFollowing_ = false;
+  silenced_ = true;
+}
+
+void Clip::stageChanged(bool onStage) {
+  if (!onStage) stopStream();
+}
+
+int Clip::streamFramesDue(int64_t nowUs) const {
+  if (!clockFollowing_ || !Player::exists()) return 1;
+  int64_t elapsed = nowUs - streamAnchorUs_ + kStreamToleranceUs;
+  int64_t n = elapsed <= 0 ? 0 : elapsed * Player::get().fps() / 1000000;
+  return static_cast<int>(n - streamFramesShown_);
+}
+
+std::optional<Clip::Entered> Clip::advanceForTick() {
+  if (!playing_ || totalFrames() <= 1) return std::nullopt;
+  if (hasStream() && !clockFollowing_ && !silenced_ && onStage()) {
+    // A playing clip whose stream has not started yet starts it here, at the frame shown.
+    startStream();
+    return std::nullopt;
+  }
+  if (clockFollowing_ && Player::exists() && streamFramesDue(Player::get().nowUs()) <= 0) return std::nullopt;
+  int next = frame_ >= totalFrames() ? 1 : frame_ + 1;
+  Entered e;
+  settle(next, &e.created);
+  ++serial_;
+  if (clockFollowing_) {
+    ++streamFramesShown_;
+    if (next == 1) {
+      // The timeline wrapped: its stream starts again from the beginning.
+      if (auto* a = Player::get().platform().audio) {
+        if (streamChannel_) a->stop(*streamChannel_);
+        streamChannel_ = a->play(symbol_->stream, 0, true);
+      }
+    }
+  }
+  e.clip = std::static_pointer_cast<Clip>(shared_from_this());
+  e.serial = serial_;
+  return e;
+}
+
+void Clip::runEntered(const Entered& e) {
+  auto c = e.clip.lock();
+  if (!c || c->serial_ != e.serial) return;
+  c->runScript();
+  for (auto& w : e.created) {
+    auto ch = w.lock();
+    if (!ch || ch->parent() != c.get()) continue;
+    if (auto* cl = dynamic_cast<Clip*>(ch.get())) cl->runInitialScripts();
+  }
+}
+
+Button::Button(std::shared_ptr<const Symbol> symbol) : Clip(std::move(symbol)) {
+  mouseChildren = false;
+  stop();
+}
+
+}  // namespace rt

@@ -1,0 +1,74 @@
+#include "runtime/container.h"
+
+#include <algorithm>
+
+#include "runtime/player.h"
+
+namespace rt {
+
+namespace {
+void notifyStage(DisplayObject* o, bool on) {
+  o->stageChanged(on);
+  if (auto* c = dynamic_cast<Container*>(o))
+    for (auto& ch : std::vector<std::shared_ptr<DisplayObject>>(c->children())) notifyStage(ch.get(), on);
+}
+}  // namespace
+
+DisplayObject* Container::childByName(const std::string& n) const {
+  for (auto& c : children_)
+    if (c->name == n) return c.get();
+  return nullptr;
+}
+
+int Container::indexOf(const DisplayObject* c) const {
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (children_[i].get() == c) return static_cast<int>(i);
+  return -1;
+}
+
+void Container::addChild(std::shared_ptr<DisplayObject> c) { addChildAt(std::move(c), children_.size()); }
+
+void Container::addChildAt(std::shared_ptr<DisplayObject> c, size_t index) {
+  if (!c || c.get() == this) return;
+  if (c->parent_ == this) {
+    // A move within this container: no stage change.
+    auto it = std::find(children_.begin(), children_.end(), c);
+    children_.erase(it);
+    children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())), c);
+    return;
+  }
+  if (c->parent_) c->parent_->removeChild(c.get());
+  c->parent_ = this;
+  children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())), c);
+  if (onStage()) notifyStage(c.get(), true);
+}
+
+std::shared_ptr<DisplayObject> Container::removeChild(DisplayObject* c) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == c; });
+  if (it == children_.end()) return nullptr;
+  auto keep = *it;
+  bool was = onStage();
+  children_.erase(it);
+  if (was) {
+    notifyStage(keep.get(), false);
+    if (Player::exists()) Player::get().subtreeLeftStage(keep.get());
+  }
+  keep->parent_ = nullptr;
+  return keep;
+}
+
+void Container::removeAllChildren() {
+  while (!children_.empty()) removeChild(children_.back().get());
+}
+
+Rect Container::contentBounds() const {
+  Rect r;
+  for (auto& c : children_) {
+    if (!c->visible) continue;
+    Rect b = c->localTransform().apply(c->contentBounds());
+    r = r.united(b);
+  }
+  return r;
+}
+
+}  // namespace rt

@@ -1,0 +1,53 @@
+#include "runtime/display_object.h"
+
+#include <vector>
+
+#include "runtime/container.h"
+#include "runtime/player.h"
+#include "runtime/stage.h"
+
+namespace rt {
+
+DisplayObject::~DisplayObject() {
+  if (Player::exists()) Player::get().forgetTarget(this);
+}
+
+Stage* DisplayObject::stage() const {
+  const DisplayObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return o == this ? nullptr : o->stage();
+}
+
+void DisplayObject::removeFromParent() {
+  if (parent_) parent_->removeChild(this);
+}
+
+Transform DisplayObject::stageTransform() const {
+  Transform t = localTransform();
+  for (const DisplayObject* p = parent_; p; p = p->parent_) t = p->localTransform().then(t);
+  return t;
+}
+
+Rect DisplayObject::boundsOnStage() const { return stageTransform().apply(contentBounds()); }
+
+bool DisplayObject::visibleOnStage() const {
+  for (const DisplayObject* o = this; o; o = o->parent_)
+    if (!o->visible) return false;
+  return onStage();
+}
+
+void DisplayObject::dispatch(Event& e) {
+  e.target_ = this;
+  std::vector<std::shared_ptr<DisplayObject>> chain;
+  chain.push_back(shared_from_this());
+  if (e.bubbles())
+    for (DisplayObject* p = parent_; p; p = p->parent_) chain.push_back(p->shared_from_this());
+  for (auto& o : chain) {
+    e.currentTarget_ = o.get();
+    o->deliver(e);
+    if (e.propagationStopped()) break;
+  }
+  e.currentTarget_ = nullptr;
+}
+
+}  // namespace rt

@@ -1,0 +1,145 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/services.h"
+#include "platform/store.h"
+#include "runtime/clip.h"
+#include "runtime/clock.h"
+#include "runtime/draw.h"
+#include "runtime/event.h"
+#include "runtime/library.h"
+#include "runtime/scheduler.h"
+#include "runtime/stage.h"
+#include "runtime/text_field.h"
+#include "runtime/tween.h"
+
+namespace rt {
+
+// The platform services the runtime and the app reach. Any of them may be missing (null).
+struct Platform {
+  platform::AudioBackend* audio = nullptr;
+  platform::StoreProvider* stores = nullptr;
+  platform::DialogService* dialog = nullptr;
+  platform::NotificationService* notifications = nullptr;
+  platform::ShareService* share = nullptr;
+  platform::MailService* mail = nullptr;
+  platform::RatePrompt* rate = nullptr;
+  platform::UrlOpener* browser = nullptr;
+  platform::KeepAwake* keepAwake = nullptr;
+  platform::Log* log = nullptr;
+  TextMetrics* text = nullptr;
+  StageRenderer* renderer = nullptr;
+};
+
+// Runs one app: the stage, the clock, the scheduler, input and the tick. One thread, one clock;
+// exactly one Player exists at a time and `Player::get()` reaches it.
+class Player {
+ public:
+  Player(Clock& clock, Platform platform, std::shared_ptr<Library> library);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  static Player& get();
+  static bool exists();
+
+  Library& library() { return *library_; }
+  const Platform& platform() const { return platform_; }
+  Stage& stage() { return *stage_; }
+  Scheduler& scheduler() { return scheduler_; }
+  Tweens& tweens() { return tweens_; }
+  EventTarget& keys() { return keys_; }
+  int fps() const { return library_->fps; }
+  int64_t nowUs() const { return now_; }
+  double nowMs() const { return now_ / 1000.0; }
+  int64_t wallMs() const { return clock_.wallMs(); }
+  uint64_t ticks() const { return ticks_; }
+
+  // Makes the main timeline from the library's root symbol, puts it on the stage and runs its
+  // first frame's scripts. `root` may be given instead (tests).
+  void boot(std::shared_ptr<DisplayObject> root = nullptr);
+  DisplayObject* root() const { return root_.get(); }
+
+  // Runs frame ticks and timers in due order up to `us`.
+  void advanceTo(int64_t us);
+  void advanceBy(int64_t us) { advanceTo(now_ + us); }
+  // When something is next due (a frame tick while anything plays or animates, else a timer).
+  int64_t nextFrameUs() const;
+  // Far behind the clock (a device that slept), skip missed frames instead of replaying them;
+  // 0 replays every frame (tests, the driver).
+  void setMaxCatchUpUs(int64_t us) { maxCatchUpUs_ = us; }
+  // One tick now, in the documented phase order.
+  void tick();
+
+  // Pointer input, in stage units.
+  void pointerDown(double x, double y, int id = 0, bool touch = true);
+  void pointerMove(double x, double y, int id = 0, bool touch = true);
+  void pointerUp(double x, double y, int id = 0, bool touch = true);
+  // An application-wide key; returns true when its default action was not cancelled.
+  bool keyDown(Key key, int code = 0);
+  void textInput(const std::string& utf8);
+  void textBackspace();
+  std::shared_ptr<TextField> focus() const { return focus_.lock(); }
+  void setFocus(const std::shared_ptr<TextField>& f) { focus_ = f; }
+
+  // The object a pointer at this stage point hits (null: the stage itself).
+  DisplayObject* hitTest(Point stagePt) const;
+
+  // The platform's global stop: every channel and stream falls silent. Clips that go on
+  // playing stay silent until next started.
+  void stopAllSounds();
+  void requestExit() { exitRequested_ = true; }
+  bool exitRequested() const { return exitRequested_; }
+
+  DrawList drawList() const;
+  // The stage as a picture of w × h (null when the platform cannot render).
+  std::shared_ptr<platform::Image> renderStage(int w, int h) const;
+
+  // Bookkeeping for objects leaving the stage: their timers, tweens and listeners go with them.
+  void subtreeLeftStage(DisplayObject* top);
+  void noteForeignListener(EventTarget* target);
+  void forgetTarget(EventTarget* target);
+  // Clips whose streams sound.
+  void noteStream(Clip* c, bool sounding);
+  const std::vector<Clip*>& soundingStreams() const { return streams_; }
+  // Frame duration.
+  int64_t frameUs() const { return 1000000 / fps(); }
+  // The start time of frame tick n.
+  int64_t tickTimeUs(uint64_t n) const { return tickBase_ + static_cast<int64_t>(n * 1000000ull / fps()); }
+
+ private:
+  void collectClips(DisplayObject* o, std::vector<std::weak_ptr<Clip>>& out) const;
+  void broadcastEnterFrame();
+
+  Clock& clock_;
+  Platform platform_;
+  std::shared_ptr<Library> library_;
+  std::shared_ptr<Stage> stage_;
+  std::shared_ptr<DisplayObject> root_;
+  Scheduler scheduler_;
+  Tweens tweens_;
+  EventTarget keys_;
+  int64_t now_ = 0;
+  int64_t tickBase_ = 0;
+  int64_t maxCatchUpUs_ = 0;
+  uint64_t ticks_ = 0;
+  bool exitRequested_ = false;
+  std::weak_ptr<TextField> focus_;
+  std::vector<EventTarget*> foreign_;
+  std::vector<Clip*> streams_;
+  // pointer state per pointer id: the object pressed
+  struct Press {
+    int id;
+    std::weak_ptr<DisplayObject> target;
+  };
+  std::vector<Press> presses_;
+  static Player* current_;
+};
+
+}  // namespace rt

@@ -1,0 +1,71 @@
+#include "runtime/scheduler.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "runtime/display_object.h"
+
+namespace rt {
+
+Scheduler::TaskId Scheduler::after(const std::shared_ptr<DisplayObject>& owner, int64_t delayUs,
+                                   std::function<void()> fn) {
+  TaskId id = next_++;
+  tasks_.push_back({id, now_ + std::max<int64_t>(0, delayUs), 0, std::move(fn), owner, owner.get(), owner != nullptr});
+  return id;
+}
+
+Scheduler::TaskId Scheduler::every(const std::shared_ptr<DisplayObject>& owner, int64_t intervalUs,
+                                   std::function<void()> fn) {
+  TaskId id = next_++;
+  int64_t iv = std::max<int64_t>(1, intervalUs);
+  tasks_.push_back({id, now_ + iv, iv, std::move(fn), owner, owner.get(), owner != nullptr});
+  return id;
+}
+
+void Scheduler::cancel(TaskId id) {
+  std::erase_if(tasks_, [&](const Task& t) { return t.id == id; });
+}
+
+bool Scheduler::pending(TaskId id) const {
+  return std::any_of(tasks_.begin(), tasks_.end(), [&](const Task& t) { return t.id == id; });
+}
+
+void Scheduler::cancelOwners(const std::vector<const DisplayObject*>& owners) {
+  std::erase_if(tasks_, [&](const Task& t) {
+    return t.owned && std::find(owners.begin(), owners.end(), t.ownerRaw) != owners.end();
+  });
+}
+
+std::optional<int64_t> Scheduler::nextDue() const {
+  std::optional<int64_t> best;
+  for (auto& t : tasks_)
+    if (!best || t.due < *best) best = t.due;
+  return best;
+}
+
+void Scheduler::runDue(int64_t nowUs) {
+  for (;;) {
+    // The earliest due task, ties by creation (ids grow).
+    auto it = tasks_.end();
+    for (auto i = tasks_.begin(); i != tasks_.end(); ++i)
+      if (i->due <= nowUs && (it == tasks_.end() || i->due < it->due || (i->due == it->due && i->id < it->id)))
+        it = i;
+    if (it == tasks_.end()) break;
+    Task t = *it;
+    if (t.owned && t.owner.expired()) {
+      tasks_.erase(it);
+      continue;
+    }
+    now_ = std::max(now_, t.due);
+    if (t.interval > 0) {
+      it->due += t.interval;
+      // A new id keeps the order of creation among equal due times honest for the next run.
+    } else {
+      tasks_.erase(it);
+    }
+    t.fn();
+  }
+  now_ = std::max(now_, nowUs);
+}
+
+}  // namespace rt

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace rt {
+
+class DisplayObject;
+
+// One-shot and repeating timers and delayed calls on one clock, run in due order (ties in
+// order of creation). Every task may have an owner: it dies with that object, and an owner
+// that leaves the stage cancels what it owns. A repeating timer is next due at its last due
+// time plus its interval, so it never drifts.
+class Scheduler {
+ public:
+  using TaskId = uint64_t;
+
+  TaskId after(const std::shared_ptr<DisplayObject>& owner, int64_t delayUs, std::function<void()> fn);
+  TaskId every(const std::shared_ptr<DisplayObject>& owner, int64_t intervalUs, std::function<void()> fn);
+  void cancel(TaskId id);
+  bool pending(TaskId id) const;
+  void cancelOwners(const std::vector<const DisplayObject*>& owners);
+
+  // Runs every task due at or before `nowUs`, in due order; tasks created meanwhile that are
+  // due by then run too.
+  void runDue(int64_t nowUs);
+  std::optional<int64_t> nextDue() const;
+  // The time the scheduler is at (the due time of the task running, or the last runDue time).
+  int64_t now() const { return now_; }
+  void setNow(int64_t us) { now_ = us; }
+  size_t size() const { return tasks_.size(); }
+
+ private:
+  struct Task {
+    TaskId id;
+    int64_t due;
+    int64_t interval;  // 0 for one-shot
+    std::function<void()> fn;
+    std::weak_ptr<DisplayObject> owner;
+    const DisplayObject* ownerRaw;
+    bool owned;
+  };
+  std::vector<Task> tasks_;
+  TaskId next_ = 1;
+  int64_t now_ = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,52 @@
+#include "runtime/symbol.h"
+
+#include <algorithm>
+
+#include "runtime/clip.h"
+#include "runtime/library.h"
+
+namespace rt {
+
+std::string Symbol::labelAtOrBefore(int frame) const {
+  std::string out;
+  for (auto& [f, l] : labels) {
+    if (f > frame) break;
+    out = l;
+  }
+  return out;
+}
+
+std::string Symbol::labelOn(int frame) const {
+  for (auto& [f, l] : labels)
+    if (f == frame) return l;
+  return "";
+}
+
+void Symbol::addLabel(const std::string& label, int frame) {
+  labelFrames[label] = frame;
+  labels.emplace_back(frame, label);
+  std::stable_sort(labels.begin(), labels.end(), [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+std::shared_ptr<const Symbol> Library::find(const std::string& name) const {
+  auto it = symbols_.find(name);
+  return it == symbols_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<DisplayObject> Library::create(const std::string& symbolName) const {
+  auto sym = find(symbolName);
+  auto f = factories_.find(symbolName);
+  std::shared_ptr<DisplayObject> o;
+  if (f != factories_.end())
+    o = f->second(sym);
+  else if (!sym)
+    return nullptr;
+  else if (sym->button)
+    o = std::make_shared<Button>(sym);
+  else
+    o = std::make_shared<Clip>(sym);
+  if (o) o->symbolName = symbolName;
+  return o;
+}
+
+}  // namespace rt

@@ -1,0 +1,96 @@
+#include "runtime/text_field.h"
+
+#include <vector>
+
+namespace rt {
+
+FontRole fontRoleFromName(const std::string& s) {
+  if (s == "arabic") return FontRole::Arabic;
+  if (s == "hindi") return FontRole::Hindi;
+  return FontRole::Latin;
+}
+
+const char* fontRoleName(FontRole f) {
+  switch (f) {
+    case FontRole::Arabic: return "arabic";
+    case FontRole::Hindi: return "hindi";
+    default: return "latin";
+  }
+}
+
+namespace {
+// Decodes UTF-8; malformed bytes become U+FFFD.
+std::vector<char32_t> decode(const std::string& s) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = n == 1 ? c : c & (0x7F >> n);
+    bool ok = true;
+    for (int k = 1; k < n; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc >> 6) != 2) ok = false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    out.push_back(ok ? cp : 0xFFFD);
+    i += ok ? n : 1;
+  }
+  return out;
+}
+
+void encode(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+}  // namespace
+
+bool TextField::accepts(char32_t c) const {
+  if (restrict_.empty()) return true;
+  auto r = decode(restrict_);
+  for (size_t i = 0; i < r.size(); ++i) {
+    if (i + 2 < r.size() && r[i + 1] == U'-') {
+      if (c >= r[i] && c <= r[i + 2]) return true;
+      i += 2;
+    } else if (r[i] == c) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TextField::insertText(const std::string& utf8) {
+  auto have = decode(text).size();
+  for (char32_t c : decode(utf8)) {
+    if (maxChars > 0 && have >= static_cast<size_t>(maxChars)) break;
+    if (!accepts(c)) continue;
+    encode(c, text);
+    ++have;
+  }
+}
+
+void TextField::backspace() {
+  if (text.empty()) return;
+  size_t i = text.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(text[i]) >> 6) == 2) --i;
+  text.erase(i);
+}
+
+}  // namespace rt

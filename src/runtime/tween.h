@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace rt {
+
+class DisplayObject;
+
+enum class Easing { Linear, Default, ElasticIn, ElasticOut, ExpoOut, QuadOut };
+
+// The easing curves, from tweeny. t in [0, 1].
+double ease(Easing e, double t);
+
+// Things that run every tick after timers: tweens, scroller animations.
+class Tweens {
+ public:
+  using Id = uint64_t;
+  // Fades `target`'s alpha from `from` to `to` over `ms`; `onEnd` runs once at the end. The tween
+  // belongs to `target` and dies with it.
+  Id alpha(const std::shared_ptr<DisplayObject>& target, double from, double to, double ms, Easing e,
+           std::function<void()> onEnd = nullptr);
+  // A function called every tick with the time, until it returns false or its owner goes.
+  Id ticker(const std::shared_ptr<DisplayObject>& owner, std::function<bool(int64_t nowUs)> fn);
+  void cancel(Id id);
+  void cancelOwners(const std::vector<const DisplayObject*>& owners);
+  void update(int64_t nowUs);
+  bool active() const { return !items_.empty(); }
+  void setStart(int64_t nowUs) { now_ = nowUs; }
+
+ private:
+  struct Item {
+    Id id;
+    std::weak_ptr<DisplayObject> owner;
+    const DisplayObject* ownerRaw;
+    std::function<bool(int64_t)> fn;
+    bool dead = false;
+  };
+  std::vector<Item> items_;
+  Id next_ = 1;
+  int64_t now_ = 0;
+};
+
+}  // namespace rt
