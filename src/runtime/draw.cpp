@@ -1,5 +1,7 @@
 #include "runtime/draw.h"
 
+#include <algorithm>
+
 #include "runtime/bitmap.h"
 #include "runtime/clip.h"
 #include "runtime/shape.h"
@@ -18,7 +20,7 @@ namespace {
 
 void emit(const DisplayObject& o, const Transform& parentT, double parentAlpha, const void* focus, DrawList& out) {
   if (!o.visible) return;
-  double a = parentAlpha * o.alpha;
+  double a = parentAlpha * std::clamp(o.alpha, 0.0, 1.0);
   if (a <= 0) return;
   Transform t = parentT.then(o.localTransform());
   bool clipped = false;

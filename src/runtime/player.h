@@ -58,7 +58,8 @@ class Player {
   int fps() const { return library_->fps; }
   int64_t nowUs() const { return now_; }
   double nowMs() const { return now_ / 1000.0; }
-  int64_t wallMs() const { return clock_.wallMs(); }
+  // Wall-clock time at the moment the player is at.
+  int64_t wallMs() const { return clock_.wallMs() - clock_.nowUs() / 1000 + now_ / 1000; }
   uint64_t ticks() const { return ticks_; }
 
   // Makes the main timeline from the library's root symbol, puts it on the stage and runs its

@@ -12,6 +12,10 @@ void registerClasses(rt::Library& lib);
 // that exist); the driver adds the platform's own fields.
 nlohmann::json stateJson();
 
+// Moves the book to page N the way a bookmark row does (page change, then the page controls
+// refresh). False when the app has no book to move.
+bool gotoPage(int page);
+
 // Forgets every static member, as a fresh process would have it (the driver's restart).
 void resetStatics();
 

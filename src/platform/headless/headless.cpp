@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "runtime/player.h"
+
 namespace headless {
+
+// The time the player is at: during a long advance it runs ticks and timers at their own
+// times, before the clock's final value.
+int64_t RecordingAudio::now() const { return rt::Player::exists() ? rt::Player::get().nowUs() : clock_.nowUs(); }
 
 int RecordingAudio::lengthMs(const std::string& name) const {
   auto it = lengths_.find(name);
@@ -12,7 +18,7 @@ int RecordingAudio::lengthMs(const std::string& name) const {
 std::optional<platform::ChannelId> RecordingAudio::play(const std::string& name, double offsetMs, bool stream) {
   auto it = lengths_.find(name);
   if (it == lengths_.end()) return std::nullopt;
-  int64_t now = clock_.nowUs();
+  int64_t now = this->now();
   double left = std::max(0.0, it->second - offsetMs);
   platform::ChannelId id = next_++;
   chans_[id] = {name, stream, offsetMs, now, now + static_cast<int64_t>(left * 1000), false};
@@ -29,7 +35,7 @@ void RecordingAudio::stop(platform::ChannelId id) {
 
 bool RecordingAudio::isPlaying(platform::ChannelId id) const {
   auto it = chans_.find(id);
-  return it != chans_.end() && !it->second.stopped && clock_.nowUs() < it->second.endUs;
+  return it != chans_.end() && !it->second.stopped && now() < it->second.endUs;
 }
 
 void RecordingAudio::stopAll() {
@@ -39,7 +45,7 @@ void RecordingAudio::stopAll() {
 
 std::vector<RecordingAudio::Playing> RecordingAudio::audible() const {
   std::vector<Playing> out;
-  int64_t now = clock_.nowUs();
+  int64_t now = this->now();
   for (auto& [id, c] : chans_) {
     if (c.stopped || now >= c.endUs) continue;
     out.push_back({id, c.name, c.stream, c.offsetMs, c.startUs, c.offsetMs + (now - c.startUs) / 1000.0});

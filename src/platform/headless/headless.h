@@ -46,6 +46,7 @@ class RecordingAudio : public platform::AudioBackend {
   int globalStops() const { return globalStops_; }
 
  private:
+  int64_t now() const;
   struct Chan {
     std::string name;
     bool stream;

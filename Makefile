@@ -1,0 +1,60 @@
+# Dravilo: the whole set-up is `make run` and `make test`.
+# Both install the Debian packages that are missing (with sudo only when not root), configure,
+# build, make the content pack, and then open the app or run every test.
+
+BUILD      ?= build
+BUILD_TYPE ?= Debug
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PACK       := $(BUILD)/pack
+PYTHON     ?= /usr/bin/python3
+
+DEB_PACKAGES := cmake make g++ pkg-config git python3 \
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
+  libtweeny-dev nlohmann-json3-dev libpugixml-dev \
+  fonts-hosny-amiri fonts-noto-core \
+  espeak-ng vorbis-tools sox \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  xvfb xauth xdotool imagemagick \
+  clang libclang-rt-14-dev
+
+.PHONY: all deps configure build pack run test clean
+
+all: build
+
+deps: $(BUILD)/.deps-ok
+
+$(BUILD)/.deps-ok: Makefile
+	@missing=""; \
+	for p in $(DEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  sudo=""; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
+	  echo "Installing missing Debian packages:$$missing"; \
+	  $$sudo apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y -qq --no-install-recommends $$missing || exit 1; \
+	fi
+	@mkdir -p $(BUILD) && touch $@
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > $(BUILD)/cmake.log || (cat $(BUILD)/cmake.log; exit 1)
+
+build: configure
+	@cmake --build $(BUILD) -j$(JOBS)
+
+pack: deps
+	@$(PYTHON) tools/build_pack.py --out $(PACK)
+
+run: build pack
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/dravilo --pack $(PACK); \
+	else \
+	  echo "No display: rendering a tour of the book instead."; \
+	  $(BUILD)/dravilo --pack $(PACK) --tour $(BUILD)/tour; \
+	fi
+
+test: build pack
+	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,141 @@
+#include "driver/session.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "content/pack.h"
+#include "driver/paths.h"
+#include "shell/app.h"
+
+namespace driver {
+
+using nlohmann::json;
+
+namespace {
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+}  // namespace
+
+Session::Session(const Options& o) : opts_(o) {
+  std::string dir = o.dataDir;
+  if (dir.empty()) {
+    dir = (std::filesystem::temp_directory_path() / ("dravilo-headless-" + std::to_string(::getpid()))).string();
+  }
+  std::filesystem::create_directories(dir);
+  stores_ = std::make_unique<platform::FileStoreProvider>(dir);
+  library_ = content::loadPack(o.pack);
+  app::registerClasses(*library_);
+  std::map<std::string, int> lengths;
+  for (auto& [name, info] : library_->sounds) lengths[name] = info.ms;
+  audio_.setLengths(std::move(lengths));
+  // A fixed wall clock start keeps runs repeatable: 2026-01-01 09:00 UTC.
+  clock_.setWallBase(1767258000000);
+}
+
+Session::~Session() { player_.reset(); }
+
+void Session::boot() {
+  app::resetStatics();
+  rt::Platform p;
+  p.audio = &audio_;
+  p.stores = stores_.get();
+  p.dialog = &dialog_;
+  p.notifications = &notes_;
+  p.share = &services_;
+  p.mail = &services_;
+  p.rate = &services_;
+  p.browser = &services_;
+  p.keepAwake = &services_;
+  p.log = &services_;
+  p.text = opts_.text;
+  p.renderer = opts_.renderer;
+  player_ = std::make_unique<rt::Player>(clock_, p, library_);
+  player_->boot();
+}
+
+void Session::restart() {
+  player_.reset();
+  // A dialog of the old run goes with it; every other platform record carries on.
+  if (dialog_.open()) dialog_.answer("");
+  audio_.stopAll();
+  boot();
+}
+
+void Session::wait(double ms) {
+  int64_t target = clock_.nowUs() + static_cast<int64_t>(std::llround(ms * 1000));
+  player_->advanceTo(target);
+  clock_.set(target);
+}
+
+json Session::state() {
+  json s = app::stateJson();
+  s["t"] = round2(player_->nowMs());
+  s["exited"] = player_->exitRequested();
+  // What is audible now.
+  json sounds = json::array();
+  for (auto& p : audio_.audible()) sounds.push_back({{"name", p.name}, {"ms", round2(p.msPlayed)}});
+  s["sounds"] = sounds;
+  json streams = json::array();
+  for (auto* c : player_->soundingStreams()) {
+    if (!c->streamSounding()) continue;
+    std::string l = c->currentLabel();
+    streams.push_back({{"path", pathOf(*player_, c)},
+                       {"symbol", c->symbolName},
+                       {"frame", c->currentFrame()},
+                       {"label", l.empty() ? json(nullptr) : json(l)}});
+  }
+  s["streams"] = streams;
+  if (auto& d = dialog_.open())
+    s["dialog"] = {{"title", d->title}, {"message", d->message}, {"buttons", d->buttons}};
+  else
+    s["dialog"] = nullptr;
+  json notes = json::array();
+  for (auto& n : notes_.pending())
+    notes.push_back({{"id", n.id},
+                     {"due", n.dueMs - (clock_.wallMs() - clock_.nowUs() / 1000)},
+                     {"title", n.title},
+                     {"message", n.message},
+                     {"action", n.action}});
+  s["notifications"] = notes;
+  json opened = json::array();
+  for (auto& o : services_.opened) opened.push_back({{"url", o.url}, {"target", o.target}});
+  s["opened"] = opened;
+  json shared = json::array();
+  for (auto& o : services_.shared)
+    shared.push_back({{"subject", o.subject}, {"message", o.message}, {"width", o.width}, {"height", o.height}});
+  s["shared"] = shared;
+  json mail = json::array();
+  for (auto& m : services_.mails) mail.push_back({{"to", m.to}, {"subject", m.subject}});
+  s["mail"] = mail;
+  return s;
+}
+
+json Session::pages() {
+  // The book is the main timeline's child `mcCon`; its frames are the pages.
+  auto root = library_->find(library_->root);
+  std::shared_ptr<const rt::Symbol> book;
+  if (root)
+    for (auto& p : root->placements)
+      if (p.name == "mcCon" && p.type == rt::Placement::Type::Symbol) book = library_->find(p.symbol);
+  if (!book) return json{{"error", "the pack has no book mcCon"}};
+  json out = json::array();
+  for (int f = 1; f <= book->frames; ++f) {
+    std::string l = book->labelOn(f);
+    json syms = json::array();
+    for (auto& p : book->placements)
+      if (p.spans(f) && p.type == rt::Placement::Type::Symbol) syms.push_back(p.symbol);
+    out.push_back({{"page", f}, {"label", l.empty() ? json(nullptr) : json(l)}, {"symbols", syms}});
+  }
+  return out;
+}
+
+json Session::shot(const std::string& file) {
+  if (file.empty()) return json{{"error", "shot needs a file name"}};
+  if (!opts_.renderer) return json{{"error", "no renderer on this platform"}};
+  auto img = player_->renderStage(static_cast<int>(library_->stageW), static_cast<int>(library_->stageH));
+  if (!img || !opts_.renderer->writePng(*img, file)) return json{{"error", "cannot write " + file}};
+  return json{{"shot", file}, {"width", img->width}, {"height", img->height}};
+}
+
+}  // namespace driver

@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "driver/driver.h"
+#include "platform/headless/headless.h"
+#include "platform/store.h"
+#include "runtime/clock.h"
+#include "runtime/player.h"
+
+namespace driver {
+
+// The app on the headless backend: a virtual clock and recording platform services that carry
+// on across restarts, and the app itself, which does not.
+class Session {
+ public:
+  explicit Session(const Options& o);
+  ~Session();
+
+  void boot();
+  void restart();
+  rt::Player& player() { return *player_; }
+  bool exited() const { return player_ && player_->exitRequested(); }
+  // Advances the virtual clock, running frames, timers, tweens and sound in order.
+  void wait(double ms);
+
+  nlohmann::json command(const std::string& cmd, const std::vector<std::string>& words, const std::string& rest);
+  nlohmann::json state();
+  nlohmann::json pages();
+  nlohmann::json shot(const std::string& file);
+
+  headless::RecordingAudio& audio() { return audio_; }
+  headless::RecordingDialog& dialog() { return dialog_; }
+  headless::RecordingNotifications& notifications() { return notes_; }
+  headless::RecordingServices& services() { return services_; }
+  platform::FileStoreProvider& stores() { return *stores_; }
+
+ private:
+  Options opts_;
+  rt::ManualClock clock_;
+  headless::RecordingAudio audio_{clock_};
+  headless::RecordingDialog dialog_;
+  headless::RecordingNotifications notes_;
+  headless::RecordingServices services_;
+  std::unique_ptr<platform::FileStoreProvider> stores_;
+  std::shared_ptr<rt::Library> library_;
+  std::unique_ptr<rt::Player> player_;
+};
+
+nlohmann::json describe(rt::DisplayObject& o, const std::string& path);
+
+}  // namespace driver

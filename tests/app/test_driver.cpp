@@ -1,0 +1,82 @@
+// The driver's command language on the hand-written test pack.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "driver/driver.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<json> runScript(const std::string& script, const std::string& dataDir = "") {
+  driver::Options o;
+  o.pack = TEST_PACK_DIR;
+  o.dataDir = dataDir.empty() ? (std::filesystem::temp_directory_path() / "dravilo-driver-test").string() : dataDir;
+  std::istringstream in(script);
+  std::ostringstream out;
+  driver::run(o, in, out);
+  std::vector<json> lines;
+  std::istringstream res(out.str());
+  std::string line;
+  while (std::getline(res, line)) lines.push_back(json::parse(line));
+  return lines;
+}
+
+}  // namespace
+
+TEST(Driver, GetDescribesAnObjectByPath) {
+  auto out = runScript("get mcPlay\nget nothing/here\n");
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0]["kind"], "button");
+  EXPECT_EQ(out[0]["symbol"], "PlayButton");
+  EXPECT_EQ(out[0]["x"], 275);
+  EXPECT_EQ(out[0]["y"], 600);
+  EXPECT_EQ(out[0]["width"], 200);
+  EXPECT_EQ(out[0]["height"], 120);
+  EXPECT_TRUE(out[1].contains("error"));
+}
+
+TEST(Driver, UnknownCommandsAndBadArgumentsAnswerErrorsAndTheRunGoesOn) {
+  auto out = runScript("fly away\nwait soon\nkey home\ndown 1\nanswer YES!\nget mcPlay\n");
+  ASSERT_EQ(out.size(), 6u);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(out[i].contains("error")) << out[i];
+  EXPECT_EQ(out[5]["kind"], "button");
+}
+
+TEST(Driver, WaitAdvancesTheVirtualClockAndStateReportsIt) {
+  auto out = runScript("wait 250\nstate\n");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0]["t"], 250);
+  EXPECT_EQ(out[0]["exited"], false);
+  EXPECT_TRUE(out[0]["dialog"].is_null());
+  EXPECT_TRUE(out[0]["sounds"].is_array());
+}
+
+TEST(Driver, DoubleStarFindsTheFirstMatchAtAnyDepth) {
+  // `frame` lives inside the book, which the main timeline shows on its frame 12 only.
+  auto out = runScript("get **/frame\n");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(out[0].contains("error"));
+}
+
+TEST(Driver, PagesListsTheBookFramesWithLabelsAndSymbols) {
+  auto out = runScript("pages\n");
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0]["page"], 1);
+  EXPECT_TRUE(out[0]["label"].is_null());
+  EXPECT_EQ(out[1]["label"], "_a");
+  EXPECT_EQ(out[1]["symbols"], json::array({"PageClip"}));
+}
+
+TEST(Driver, BackWithNoAppExitsAndOnlyStateAndRestartActAfterwards) {
+  auto out = runScript("key back\nget mcPlay\nstate\nrestart\nstate\nget mcPlay\n");
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_TRUE(out[0].contains("error"));
+  EXPECT_EQ(out[1]["exited"], true);
+  EXPECT_EQ(out[2]["exited"], false);
+  EXPECT_EQ(out[3]["kind"], "button");
+}
