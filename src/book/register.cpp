@@ -1,0 +1,5 @@
+#include "book/register.h"
+
+namespace book {
+void registerClasses(rt::Library&) {}
+}  // namespace book

@@ -1,0 +1,5 @@
+#include "lessons/register.h"
+
+namespace lessons {
+void registerClasses(rt::Library&) {}
+}  // namespace lessons

@@ -1,0 +1,7 @@
+#pragma once
+#include "runtime/library.h"
+
+namespace lessons {
+// Links this folder's classes to their symbol names.
+void registerClasses(rt::Library& lib);
+}  // namespace lessons

@@ -1,0 +1,5 @@
+#include "practice/register.h"
+
+namespace practice {
+void registerClasses(rt::Library&) {}
+}  // namespace practice

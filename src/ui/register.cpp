@@ -1,0 +1,5 @@
+#include "ui/register.h"
+
+namespace ui {
+void registerClasses(rt::Library&) {}
+}  // namespace ui

@@ -1,0 +1,112 @@
+#pragma once
+// A small harness for app tests: the app booted on the headless backend with the real pack.
+// It finds objects by path, taps, swipes, presses keys, advances the virtual clock and reads
+// what the recording audio and services saw.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include <unistd.h>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "driver/paths.h"
+#include "driver/session.h"
+#include "runtime/player.h"
+#include "shell/belmaro.h"
+
+namespace harness {
+
+inline bool packBuilt() { return std::filesystem::exists(std::string(PACK_DIR) + "/scene.json"); }
+
+// Skips the test when the content pack has not been built.
+#define REQUIRE_PACK()                                                    \
+  do {                                                                    \
+    if (!harness::packBuilt()) GTEST_SKIP() << "no pack at " PACK_DIR;    \
+  } while (0)
+
+class App {
+ public:
+  // A fresh data folder per app unless one is given (to test restarts across apps).
+  explicit App(std::string dataDir = "", std::string pack = PACK_DIR) {
+    if (dataDir.empty()) {
+      static int n = 0;
+      dataDir = (std::filesystem::temp_directory_path() /
+                 ("dravilo-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++)))
+                    .string();
+      std::filesystem::remove_all(dataDir);
+    }
+    dir_ = dataDir;
+    driver::Options o;
+    o.pack = pack;
+    o.dataDir = dataDir;
+    s_ = std::make_unique<driver::Session>(o);
+    s_->boot();
+  }
+
+  driver::Session& session() { return *s_; }
+  rt::Player& player() { return s_->player(); }
+  const std::string& dataDir() const { return dir_; }
+
+  rt::DisplayObject* find(const std::string& path) { return driver::findPath(player(), path); }
+  template <class T>
+  T* find(const std::string& path) {
+    return dynamic_cast<T*>(find(path));
+  }
+  // Fails the test when the path matches nothing.
+  rt::DisplayObject& must(const std::string& path) {
+    auto* o = find(path);
+    if (!o) ADD_FAILURE() << "no object at " << path;
+    static rt::Container none;
+    return o ? *o : none;
+  }
+
+  void wait(double ms) { s_->wait(ms); }
+  nlohmann::json state() { return s_->state(); }
+  nlohmann::json run(const std::string& line) {
+    std::istringstream ss(line);
+    std::vector<std::string> w;
+    std::string x;
+    while (ss >> x) w.push_back(x);
+    std::string rest = line.size() > w[0].size() ? line.substr(w[0].size() + 1) : "";
+    return s_->command(w[0], w, rest);
+  }
+  // A tap at the centre of the object (real hit testing).
+  void tap(const std::string& path) {
+    auto* o = find(path);
+    ASSERT_NE(o, nullptr) << "no object at " << path;
+    rt::Rect b = o->boundsOnStage();
+    tapAt(b.x + b.w / 2, b.y + b.h / 2);
+  }
+  void tapAt(double x, double y) {
+    player().pointerDown(x, y);
+    player().pointerUp(x, y);
+  }
+  void drag(double x1, double y1, double x2, double y2, double ms = 200) {
+    run("drag " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+        std::to_string(y2) + " " + std::to_string(ms));
+  }
+  void key(rt::Key k) { player().keyDown(k); }
+
+  // From the start screen into the book, controls wired.
+  void enterBook() {
+    tap("mcPlay");
+    wait(100);
+  }
+  // Straight to a page, the way a bookmark row moves the book.
+  void gotoPage(int n) {
+    auto r = run("goto " + std::to_string(n));
+    ASSERT_TRUE(r.is_null()) << r;
+  }
+
+  Belmaro& root() { return *Belmaro::ROOT; }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<driver::Session> s_;
+};
+
+}  // namespace harness
