@@ -193,21 +193,26 @@ void Clip::settle(int frame, std::vector<std::weak_ptr<DisplayObject>>* created)
     if (!ps[static_cast<size_t>(c->placement_)].spans(frame)) removeChild(c.get());
   }
   frame_ = frame;
-  // Then the ones that begin, each at its place among the timeline's children.
-  std::vector<std::shared_ptr<DisplayObject>> fresh;
+  // Then the ones that begin, each at its place among the timeline's children: timeline children
+  // stand in placement order, so one forward scan finds every insertion point.
+  std::vector<bool> present(ps.size(), false);
+  for (auto& c : children_)
+    if (c->placement_ >= 0) present[static_cast<size_t>(c->placement_)] = true;
+  size_t at = 0, scan = 0;
   for (size_t i = 0; i < ps.size(); ++i) {
-    if (!ps[i].spans(frame)) continue;
-    bool have = std::any_of(children_.begin(), children_.end(),
-                            [&](auto& c) { return c->placement_ == static_cast<int>(i); });
-    if (have) continue;
+    while (scan < children_.size()) {
+      int pi = children_[scan]->placement_;
+      if (pi >= static_cast<int>(i)) break;
+      if (pi >= 0) at = scan + 1;
+      ++scan;
+    }
+    if (present[i] || !ps[i].spans(frame)) continue;
     auto o = makeChild(static_cast<int>(i));
     if (!o) continue;
     o->placedFrame_ = frame;
-    size_t at = 0;
-    for (size_t k = 0; k < children_.size(); ++k)
-      if (children_[k]->placement_ >= 0 && children_[k]->placement_ < static_cast<int>(i)) at = k + 1;
     addChildAt(o, at);
-    fresh.push_back(o);
+    ++at;
+    ++scan;
     if (created) created->push_back(o);
   }
   // Masks name sibling instances.

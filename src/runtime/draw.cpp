@@ -66,13 +66,12 @@ void emit(const DisplayObject& o, const Transform& parentT, double parentAlpha, 
     out.push_back(c);
   }
   if (auto* cont = dynamic_cast<const Container*>(&o)) {
-    for (auto& ch : cont->children()) {
-      // An object that masks another is not drawn.
-      bool isMask = false;
-      for (auto& other : cont->children())
-        if (other->mask.lock() == ch) isMask = true;
-      if (!isMask) emit(*ch, t, a, focus, out);
-    }
+    // An object that masks another is not drawn.
+    std::vector<const DisplayObject*> masks;
+    for (auto& ch : cont->children())
+      if (auto m = ch->mask.lock()) masks.push_back(m.get());
+    for (auto& ch : cont->children())
+      if (masks.empty() || std::find(masks.begin(), masks.end(), ch.get()) == masks.end()) emit(*ch, t, a, focus, out);
   }
   if (clipped) {
     DrawCmd c;
