@@ -12,6 +12,10 @@ namespace rt {
 namespace {
 // A stream's playhead is due at anchor + n frames; ticks may land a microsecond early.
 constexpr int64_t kStreamToleranceUs = 1000;
+// Symbols nested deeper than this are not made: a symbol that places itself would recurse
+// for ever.
+constexpr int kMaxNesting = 64;
+int nesting = 0;
 }  // namespace
 
 Clip::Clip(std::shared_ptr<const Symbol> symbol) : symbol_(std::move(symbol)) {
@@ -127,7 +131,14 @@ std::shared_ptr<DisplayObject> Clip::makeChild(int index) {
   std::shared_ptr<DisplayObject> o;
   switch (p.type) {
     case Placement::Type::Symbol:
+      if (nesting >= kMaxNesting) {
+        if (Player::exists() && Player::get().platform().log)
+          Player::get().platform().log->debug("symbols nested too deep at " + p.symbol);
+        return nullptr;
+      }
+      ++nesting;
       if (Player::exists()) o = Player::get().library().create(p.symbol);
+      --nesting;
       if (!o) {
         if (Player::exists() && Player::get().platform().log)
           Player::get().platform().log->debug("missing symbol " + p.symbol + " in " + symbol_->name);
