@@ -1,5 +1,7 @@
 #include "ui/register.h"
 
+#include "ui/credits_screen.h"
+
 namespace ui {
-void registerClasses(rt::Library&) {}
+void registerClasses(rt::Library& lib) { lib.link<CreditsScreen>("CreditsScreen"); }
 }  // namespace ui

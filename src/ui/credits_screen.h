@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+
+#include "platform/image.h"
+#include "runtime/clip.h"
+
+// Global, like Belmaro, which holds the open one in creditWindow.
+// The credits overlay: share, rate, feedback, the maker's pages, and the taps that close it.
+// The main class creates one, adds it on top, keeps it in Belmaro::creditWindow and calls
+// showHandler; closeHandler fades it out, removes it and empties creditWindow.
+class CreditsScreen : public rt::Clip {
+ public:
+  explicit CreditsScreen(std::shared_ptr<const rt::Symbol> symbol);
+  ~CreditsScreen() override;
+
+  // Fades in from transparent over 0.5 s (elastic ease-in).
+  void showHandler();
+  // Fades out over 0.5 s (elastic ease-in); at the end leaves the parent and empties
+  // Belmaro::creditWindow.
+  void closeHandler();
+
+  // The picture of the app taken on the first frame (null before it, or where the platform
+  // cannot render).
+  std::shared_ptr<const platform::Image> picture() const { return picture_; }
+  // The four action buttons answer (200 ms after the first frame).
+  bool actionsWired() const { return actionsWired_; }
+
+ private:
+  void firstFrame();
+  void wireActions();
+  void shareHandler();
+  void rateHandler();
+  void feedbackHandler();
+  void ourWorkHandler();
+  void mailHandler();
+
+  std::shared_ptr<const platform::Image> picture_;
+  bool actionsWired_ = false;
+  bool closing_ = false;
+};
