@@ -48,8 +48,9 @@ void Player::boot(std::shared_ptr<DisplayObject> root) {
 
 void Player::advanceTo(int64_t us) {
   if (maxCatchUpUs_ > 0 && tickTimeUs(ticks_ + 1) < us - maxCatchUpUs_) {
-    // Far behind (the device slept): forget the missed frames instead of replaying them.
-    ticks_ = static_cast<uint64_t>((us - tickBase_) * fps() / 1000000);
+    // Far behind (the device slept): forget the missed frames instead of replaying them, but
+    // run the last one due, so that the stage (and every sounding stream) catches up to `us`.
+    ticks_ = static_cast<uint64_t>((us - tickBase_) * fps() / 1000000) - 1;
   }
   for (;;) {
     int64_t nextTick = tickTimeUs(ticks_ + 1);
@@ -158,9 +159,11 @@ Hit hitObject(DisplayObject* o, Point pt) {
       if (isMaskOfSibling(c, ch)) continue;
       Hit r = hitObject(ch, pt);
       if (!r.hit) continue;
-      if (!c->mouseChildren) return {true, c->mouseEnabled ? c : nullptr};
-      if (r.target) return r;
-      return {true, c->mouseEnabled ? c : nullptr};
+      if (c->mouseChildren && r.target) return r;
+      // The rest of what is hit inside counts for the container; one that takes no pointer lets
+      // it through to what lies beneath.
+      if (c->mouseEnabled) return {true, c};
+      if (!c->mouseChildren) return {};
     }
     return {};
   }

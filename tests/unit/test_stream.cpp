@@ -1,0 +1,202 @@
+// Sound streams laid along a timeline: where they start, what stops them, and a playhead that
+// follows the audio clock.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "runtime/sound.h"
+
+namespace {
+
+using fx::kMs;
+using fx::Rig;
+
+// A 240-frame track (10 s at 24 fps) whose stream is a 10 s sound; it holds on frame 1.
+const char* kTrack = R"({
+  "sounds": {"trk": {"file": "audio/trk.ogg", "ms": 10000}, "blip": {"file": "audio/blip.ogg", "ms": 300}},
+  "symbols": {
+    "main": {"placements": [{"name": "snd", "symbol": "track"}]},
+    "track": {"frames": 240, "stream": "trk", "labels": {"seg2": 25, "seg3": 61}, "actions": {"1": "stop"}}
+  }
+})";
+
+struct Track : Rig {
+  Track() : Rig(kTrack, {"track"}) {}
+  rt::Clip& snd() { return clip("snd"); }
+  std::vector<headless::RecordingAudio::Playing> streams() const {
+    std::vector<headless::RecordingAudio::Playing> out;
+    for (auto& p : audio.audible())
+      if (p.stream) out.push_back(p);
+    return out;
+  }
+};
+
+double offsetOf(int frame) { return (frame - 1) * 1000.0 / 24; }
+
+struct StartCase {
+  const char* name;
+  std::function<void(rt::Clip&)> start;
+  int frame;
+};
+
+class StreamStart : public testing::TestWithParam<StartCase> {};
+
+// Playing from frame f starts the stream (f − 1) / fps into its sound, at once.
+TEST_P(StreamStart, AtTheFramesOffset) {
+  const StartCase& c = GetParam();
+  Track r;
+  r.advanceTo(500 * kMs);
+  c.start(r.snd());
+  ASSERT_EQ(r.audio.starts().size(), 1u) << c.name;
+  auto s = r.audio.starts().back();
+  EXPECT_EQ(s.name, "trk");
+  EXPECT_TRUE(s.stream);
+  EXPECT_DOUBLE_EQ(s.atMs, 500);
+  EXPECT_DOUBLE_EQ(s.offsetMs, offsetOf(c.frame)) << c.name;
+  EXPECT_EQ(r.snd().currentFrame(), c.frame);
+  EXPECT_TRUE(r.snd().streamSounding());
+  ASSERT_EQ(r.streams().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StreamStart,
+    testing::Values(StartCase{"play on frame 1", [](rt::Clip& c) { c.play(); }, 1},
+                    StartCase{"gotoAndPlay 2", [](rt::Clip& c) { c.gotoAndPlay(2); }, 2},
+                    StartCase{"gotoAndPlay 13", [](rt::Clip& c) { c.gotoAndPlay(13); }, 13},
+                    StartCase{"gotoAndPlay label", [](rt::Clip& c) { c.gotoAndPlay("seg3"); }, 61},
+                    StartCase{"gotoAndPlay last", [](rt::Clip& c) { c.gotoAndPlay(240); }, 240},
+                    StartCase{"gotoAndStop then play",
+                              [](rt::Clip& c) {
+                                c.gotoAndStop("seg2");
+                                c.play();
+                              },
+                              25}));
+
+struct HoldCase {
+  const char* name;
+  std::function<void(rt::Clip&)> hold;
+};
+
+class StreamHold : public testing::TestWithParam<HoldCase> {};
+
+TEST_P(StreamHold, StopsTheStream) {
+  Track r;
+  r.snd().gotoAndPlay(10);
+  r.ticks(3);
+  ASSERT_EQ(r.streams().size(), 1u);
+  GetParam().hold(r.snd());
+  EXPECT_TRUE(r.streams().empty()) << GetParam().name;
+  EXPECT_FALSE(r.snd().streamSounding());
+  int frame = r.snd().currentFrame();
+  r.ticks(5);
+  EXPECT_EQ(r.snd().currentFrame(), frame);
+  EXPECT_TRUE(r.streams().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamHold,
+                         testing::Values(HoldCase{"stop", [](rt::Clip& c) { c.stop(); }},
+                                         HoldCase{"gotoAndStop elsewhere", [](rt::Clip& c) { c.gotoAndStop(100); }},
+                                         HoldCase{"gotoAndStop here",
+                                                  [](rt::Clip& c) { c.gotoAndStop(c.currentFrame()); }},
+                                         HoldCase{"gotoAndStop label", [](rt::Clip& c) { c.gotoAndStop("seg3"); }}));
+
+struct RestartCase {
+  const char* name;
+  std::function<void(rt::Clip&)> restart;
+};
+
+class GlobalStop : public testing::TestWithParam<RestartCase> {};
+
+// The global stop silences the stream; the clip plays on, silent, until it is started again.
+TEST_P(GlobalStop, SilencesStreamsUntilTheClipIsStartedAgain) {
+  Track r;
+  r.snd().gotoAndPlay(10);
+  r.ticks(4);
+  EXPECT_EQ(r.snd().currentFrame(), 14);
+  r.player->stopAllSounds();
+  EXPECT_TRUE(r.audio.audible().empty());
+  r.ticks(10);
+  EXPECT_EQ(r.snd().currentFrame(), 24);
+  EXPECT_TRUE(r.snd().isPlaying());
+  EXPECT_TRUE(r.audio.audible().empty());
+  EXPECT_EQ(r.audio.starts().size(), 1u);
+  GetParam().restart(r.snd());
+  ASSERT_EQ(r.streams().size(), 1u) << GetParam().name;
+  EXPECT_DOUBLE_EQ(r.audio.starts().back().offsetMs, offsetOf(r.snd().currentFrame()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlobalStop,
+                         testing::Values(RestartCase{"stop then play",
+                                                     [](rt::Clip& c) {
+                                                       c.stop();
+                                                       c.play();
+                                                     }},
+                                         RestartCase{"gotoAndPlay elsewhere", [](rt::Clip& c) { c.gotoAndPlay(50); }},
+                                         RestartCase{"gotoAndPlay here",
+                                                     [](rt::Clip& c) { c.gotoAndPlay(c.currentFrame()); }}));
+
+TEST(Stream, GlobalStopSilencesSingleSoundsToo) {
+  Track r;
+  rt::Sound blip("blip");
+  auto ch = blip.play();
+  ASSERT_TRUE(ch);
+  EXPECT_TRUE(ch->playing());
+  r.player->stopAllSounds();
+  EXPECT_FALSE(ch->playing());
+  EXPECT_EQ(r.audio.globalStops(), 1);
+}
+
+TEST(Stream, AClipThatLeavesTheTreeStopsItsStream) {
+  Track r;
+  r.snd().gotoAndPlay(2);
+  auto keep = r.snd().self();
+  r.root().removeChild(keep.get());
+  EXPECT_TRUE(r.audio.audible().empty());
+  r.ticks(3);
+  EXPECT_TRUE(r.audio.audible().empty());
+}
+
+TEST(Stream, AClipRemovedWithItsParentStopsItsStream) {
+  Track r;
+  r.snd().gotoAndPlay(2);
+  auto root = r.root().self();
+  r.stage().removeChild(root.get());
+  EXPECT_TRUE(r.audio.audible().empty());
+}
+
+// The playhead of a sounding clip shows the frame the audio has reached.
+TEST(Stream, ThePlayheadFollowsTheAudioClock) {
+  Track r;
+  r.snd().play();
+  for (int64_t ms : {10, 41, 42, 500, 1000, 2501, 9999}) {
+    r.advanceTo(ms * kMs);
+    EXPECT_EQ(r.snd().currentFrame(), 1 + ms * 24 / 1000) << "at " << ms << " ms";
+  }
+}
+
+// When the clock jumps (a device that slept, the player skipping frames), a sounding clip still
+// enters every frame in turn: no frame script is skipped or run twice.
+TEST(Stream, NoFrameScriptIsSkippedWhenTheClockJumps) {
+  Track r;
+  r.player->setMaxCatchUpUs(100 * kMs);
+  r.snd().gotoAndPlay("seg2");
+  fx::trace().clear();
+  r.advanceTo(2000 * kMs);
+  std::vector<std::string> want;
+  for (int f = 26; f <= 25 + 48; ++f) want.push_back("snd@" + std::to_string(f));
+  EXPECT_EQ(fx::trace(), want);
+  EXPECT_EQ(r.snd().currentFrame(), 25 + 48);
+  // and on from there, frame by frame
+  fx::trace().clear();
+  r.advanceTo(2000 * kMs + fx::tickUs(1) + 1);
+  EXPECT_EQ(fx::join(fx::trace()), "snd@74");
+}
+
+TEST(Stream, WithoutAStreamSkippedFramesAreSkipped) {
+  Rig r(R"({"symbols": {"main": {"frames": 500}}})", {"main"});
+  r.player->setMaxCatchUpUs(100 * kMs);
+  fx::trace().clear();
+  r.advanceTo(2000 * kMs);
+  EXPECT_LE(fx::trace().size(), 1u);
+}
+
+}  // namespace
