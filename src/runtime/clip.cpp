@@ -198,6 +198,8 @@ std::shared_ptr<DisplayObject> Clip::makeChild(int index) {
 
 void Clip::settle(int frame, std::vector<std::weak_ptr<DisplayObject>>* created) {
   const auto& ps = symbol_->placements;
+  const int from = frame_;
+  std::vector<const DisplayObject*> fresh;
   // Children whose placement ends go first.
   for (auto& c : std::vector<std::shared_ptr<DisplayObject>>(children_)) {
     if (c->placement_ < 0 || c->parent_ != this) continue;
@@ -224,6 +226,7 @@ void Clip::settle(int frame, std::vector<std::weak_ptr<DisplayObject>>* created)
     addChildAt(o, at);
     ++at;
     ++scan;
+    fresh.push_back(o.get());
     if (created) created->push_back(o);
   }
   // Masks name sibling instances.
@@ -233,36 +236,50 @@ void Clip::settle(int frame, std::vector<std::weak_ptr<DisplayObject>>* created)
     if (!m.empty())
       if (auto* mo = childByName(m)) c->mask = mo->shared_from_this();
   }
-  applyKeys(frame);
+  applyKeys(from, frame, fresh);
 }
 
-void Clip::applyKeys(int frame) {
+// Keys set a placed child's properties as the playhead enters their frame. A move from `from`
+// to `to` sets each property that a key on the frame entered, or on any frame the move passes
+// over (forwards or back), sets, to the timeline's value at `to`; other properties keep what
+// the child has, so a change made by code stays until the timeline changes that property.
+// A fresh child takes the timeline's values at `to` whole.
+void Clip::applyKeys(int from, int to, const std::vector<const DisplayObject*>& fresh) {
   const auto& ps = symbol_->placements;
+  const int lo = std::min(from, to), hi = std::max(from, to);
   for (auto& c : children_) {
     if (c->placement_ < 0) continue;
     const auto& p = ps[static_cast<size_t>(c->placement_)];
     if (p.keys.empty()) continue;
-    // The state of the placement at this frame: its own values, then every key up to here.
+    const bool whole = std::find(fresh.begin(), fresh.end(), c.get()) != fresh.end();
+    // The timeline's values at `to`: the placement's own, then every key up to there.
     double x = p.x, y = p.y, sx = p.sx, sy = p.sy, a = p.alpha;
     bool v = p.visible;
-    bool any = false;
+    bool setX = whole, setY = whole, setSx = whole, setSy = whole, setA = whole, setV = whole;
     for (auto& k : p.keys) {
-      if (k.frame > frame) continue;
-      any = true;
-      if (k.x) x = *k.x;
-      if (k.y) y = *k.y;
-      if (k.sx) sx = *k.sx;
-      if (k.sy) sy = *k.sy;
-      if (k.alpha) a = *k.alpha;
-      if (k.visible) v = *k.visible;
+      if (k.frame <= to) {
+        if (k.x) x = *k.x;
+        if (k.y) y = *k.y;
+        if (k.sx) sx = *k.sx;
+        if (k.sy) sy = *k.sy;
+        if (k.alpha) a = *k.alpha;
+        if (k.visible) v = *k.visible;
+      }
+      if (k.frame == to || (k.frame > lo && k.frame <= hi)) {
+        setX |= k.x.has_value();
+        setY |= k.y.has_value();
+        setSx |= k.sx.has_value();
+        setSy |= k.sy.has_value();
+        setA |= k.alpha.has_value();
+        setV |= k.visible.has_value();
+      }
     }
-    if (!any && c->placedFrame_ != frame) continue;
-    c->x = x;
-    c->y = y;
-    c->scaleX = sx;
-    c->scaleY = sy;
-    c->alpha = a;
-    c->visible = v;
+    if (setX) c->x = x;
+    if (setY) c->y = y;
+    if (setSx) c->scaleX = sx;
+    if (setSy) c->scaleY = sy;
+    if (setA) c->alpha = a;
+    if (setV) c->visible = v;
   }
 }
 

@@ -81,7 +81,7 @@ class Clip : public Container {
   void settle(int frame, std::vector<std::weak_ptr<DisplayObject>>* created);
   void runScript();
   std::shared_ptr<DisplayObject> makeChild(int placementIndex);
-  void applyKeys(int frame);
+  void applyKeys(int from, int to, const std::vector<const DisplayObject*>& fresh);
   void startStream();
   void stopStream();
 
