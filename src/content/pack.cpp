@@ -1,6 +1,7 @@
 #include "content/pack.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -37,9 +38,16 @@ std::string str(const json& o, const char* k, const std::string& dflt, const std
   return it->get<std::string>();
 }
 
+// A whole number (a frame, a frame count, a length), held within int before it is converted.
+int whole(const json& o, const char* k, int dflt, const std::string& where) {
+  double v = num(o, k, dflt, where);
+  if (v != std::floor(v)) fail(where, std::string("'") + k + "' must be a whole number");
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+
 int frameNumber(const json& v, const std::string& where) {
   if (!v.is_number_integer()) fail(where, "frame numbers are whole numbers");
-  return v.get<int>();
+  return static_cast<int>(std::clamp<int64_t>(v.get<int64_t>(), -1000000000, 1000000000));
 }
 
 int frameKey(const std::string& k, const std::string& where) {
@@ -58,8 +66,8 @@ rt::Placement placement(const json& j, int frames, const std::string& where) {
   rt::Placement p;
   p.name = str(j, "name", "", where);
   std::string w = where + " '" + p.name + "'";
-  p.from = static_cast<int>(num(j, "from", 1, w));
-  p.to = static_cast<int>(num(j, "to", frames, w));
+  p.from = whole(j, "from", 1, w);
+  p.to = whole(j, "to", frames, w);
   if (p.from < 1 || p.to < p.from || p.to > frames)
     fail(w, "frames " + std::to_string(p.from) + ".." + std::to_string(p.to) + " outside 1.." + std::to_string(frames));
   p.x = num(j, "x", 0, w);
@@ -102,7 +110,7 @@ rt::Placement placement(const json& j, int frames, const std::string& where) {
     p.text.editable = flag(t, "editable", false, w);
     p.text.bold = flag(t, "bold", false, w);
     p.text.restrict = str(t, "restrict", "", w);
-    p.text.maxChars = static_cast<int>(num(t, "maxChars", 0, w));
+    p.text.maxChars = whole(t, "maxChars", 0, w);
   } else if (j.contains("bitmap")) {
     const json& b = j["bitmap"];
     if (!b.is_object()) fail(w, "'bitmap' is an object");
@@ -118,7 +126,9 @@ rt::Placement placement(const json& j, int frames, const std::string& where) {
     for (const json& k : j["keys"]) {
       if (!k.is_object()) fail(w, "a key is an object");
       rt::PlacementKey pk;
-      pk.frame = static_cast<int>(num(k, "f", 1, w));
+      pk.frame = whole(k, "f", 1, w);
+      if (pk.frame < 1 || pk.frame > frames)
+        fail(w, "key on frame " + std::to_string(pk.frame) + " outside 1.." + std::to_string(frames));
       if (k.contains("x")) pk.x = num(k, "x", 0, w);
       if (k.contains("y")) pk.y = num(k, "y", 0, w);
       if (k.contains("sx")) pk.sx = num(k, "sx", 1, w);
@@ -140,7 +150,7 @@ std::shared_ptr<rt::Library> parseScene(const std::string& text, const std::stri
   if (!doc.is_object()) throw PackError("scene.json: the top level is an object");
   auto lib = std::make_shared<rt::Library>();
   lib->baseDir = baseDir;
-  lib->fps = static_cast<int>(num(doc, "fps", 24, "top"));
+  lib->fps = whole(doc, "fps", 24, "top");
   if (lib->fps < 1 || lib->fps > 240) fail("top", "fps out of range");
   if (doc.contains("stage")) {
     const json& s = doc["stage"];
@@ -163,7 +173,7 @@ std::shared_ptr<rt::Library> parseScene(const std::string& text, const std::stri
       if (!v.is_object()) fail("sound " + k, "an object");
       rt::SoundInfo si;
       si.file = str(v, "file", "", "sound " + k);
-      si.ms = static_cast<int>(num(v, "ms", 0, "sound " + k));
+      si.ms = whole(v, "ms", 0, "sound " + k);
       lib->sounds[k] = si;
     }
   }
@@ -176,7 +186,7 @@ std::shared_ptr<rt::Library> parseScene(const std::string& text, const std::stri
     std::string kind = str(j, "kind", "clip", where);
     if (kind != "clip" && kind != "button") fail(where, "kind is 'clip' or 'button'");
     s->button = kind == "button";
-    s->frames = static_cast<int>(num(j, "frames", 1, where));
+    s->frames = whole(j, "frames", 1, where);
     if (s->frames < 1 || s->frames > 100000) fail(where, "frame count out of range");
     s->stream = str(j, "stream", "", where);
     if (j.contains("labels")) {
