@@ -1,0 +1,151 @@
+// The scheduler: due order, ties, repeating timers, owners, and time between frames.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace {
+
+using fx::join;
+using fx::kMs;
+using fx::note;
+using fx::Rig;
+
+const char* kStill = R"({"symbols": {"main": {"placements": [{"name": "page", "symbol": "page"}]},
+                                      "page": {"placements": [{"name": "part", "symbol": "part"}]},
+                                      "part": {}}})";
+
+std::string at(Rig& r, const std::string& what) { return what + "@" + std::to_string(r.player->nowUs() / kMs); }
+
+TEST(Scheduler, RunsInDueOrderTiesInCreationOrder) {
+  Rig r(kStill);
+  auto& s = r.player->scheduler();
+  auto root = r.root().self();
+  s.after(root, 30 * kMs, [&] { note(at(r, "c")); });
+  s.after(root, 10 * kMs, [&] { note(at(r, "a1")); });
+  s.every(root, 10 * kMs, [&] { note(at(r, "e")); });
+  s.after(root, 10 * kMs, [&] { note(at(r, "a2")); });
+  s.after(nullptr, 20 * kMs, [&] { note(at(r, "b")); });
+  r.advanceTo(30 * kMs);
+  EXPECT_EQ(join(fx::trace()), "a1@10 e@10 a2@10 e@20 b@20 c@30 e@30");
+}
+
+TEST(Scheduler, TimersMadeByATimerRunWhenDueInTheSameAdvance) {
+  Rig r(kStill);
+  auto& s = r.player->scheduler();
+  s.after(nullptr, 10 * kMs, [&] {
+    note(at(r, "first"));
+    s.after(nullptr, 0, [&] { note(at(r, "now")); });
+    s.after(nullptr, 5 * kMs, [&] { note(at(r, "later")); });
+  });
+  r.advanceTo(100 * kMs);
+  EXPECT_EQ(join(fx::trace()), "first@10 now@10 later@15");
+}
+
+struct DriftCase {
+  const char* name;
+  int64_t step;  // how the clock is advanced; 0: in one jump
+};
+
+class Repeating : public testing::TestWithParam<DriftCase> {};
+
+// However the clock moves, a repeating timer is next due at its last due time plus its interval.
+TEST_P(Repeating, NeverDrifts) {
+  Rig r(kStill);
+  std::vector<int64_t> times;
+  r.player->scheduler().every(r.root().self(), 100 * kMs, [&] { times.push_back(r.player->nowUs()); });
+  int64_t end = 1000 * kMs + 50;
+  if (GetParam().step == 0) {
+    r.advanceTo(end);
+  } else {
+    for (int64_t t = 0; t < end; t = std::min(end, t + GetParam().step)) r.advanceTo(std::min(end, t + GetParam().step));
+  }
+  std::vector<int64_t> want;
+  for (int i = 1; i <= 10; ++i) want.push_back(i * 100 * kMs);
+  EXPECT_EQ(times, want) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Repeating,
+                         testing::Values(DriftCase{"one jump", 0}, DriftCase{"37 ms steps", 37 * kMs},
+                                         DriftCase{"frame steps", 41'667}, DriftCase{"odd steps", 99'999}));
+
+TEST(Scheduler, CancelStopsATimerAlsoFromItsOwnCall) {
+  Rig r(kStill);
+  auto& s = r.player->scheduler();
+  int n = 0;
+  auto once = s.after(nullptr, 10 * kMs, [&] { ++n; });
+  s.cancel(once);
+  rt::Scheduler::TaskId rep = 0;
+  rep = s.every(nullptr, 10 * kMs, [&] {
+    if (++n == 3) s.cancel(rep);
+  });
+  r.advanceTo(100 * kMs);
+  EXPECT_EQ(n, 3);
+  EXPECT_FALSE(s.pending(once));
+  EXPECT_FALSE(s.pending(rep));
+}
+
+struct OwnerCase {
+  const char* owner;  // path of the owner below the root
+  const char* removed;
+};
+
+class Owned : public testing::TestWithParam<OwnerCase> {};
+
+// A timer owned by an object that leaves the stage is cancelled: it never fires, not even when
+// the object comes back.
+TEST_P(Owned, ATimerDiesWhenItsOwnerLeavesTheStage) {
+  Rig r(kStill);
+  auto owner = r.at(GetParam().owner)->self();
+  auto removed = r.at(GetParam().removed)->self();
+  auto* parent = removed->parent();
+  auto& s = r.player->scheduler();
+  int fired = 0;
+  auto one = s.after(owner, 50 * kMs, [&] { ++fired; });
+  auto rep = s.every(owner, 20 * kMs, [&] { ++fired; });
+  r.advanceTo(30 * kMs);
+  EXPECT_EQ(fired, 1);
+  removed->removeFromParent();
+  EXPECT_FALSE(s.pending(one));
+  EXPECT_FALSE(s.pending(rep));
+  parent->addChild(removed);
+  r.advanceTo(200 * kMs);
+  EXPECT_EQ(fired, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Owned,
+                         testing::Values(OwnerCase{"page", "page"}, OwnerCase{"page/part", "page"},
+                                         OwnerCase{"page/part", "page/part"}));
+
+TEST(Scheduler, ATimerWhoseOwnerIsRemovedByAnEarlierTimerNeverFires) {
+  Rig r(kStill);
+  auto page = r.at("page")->self();
+  auto& s = r.player->scheduler();
+  s.after(nullptr, 10 * kMs, [&] { note("remove"); page->removeFromParent(); });
+  s.after(page, 10 * kMs, [&] { note("page's"); });
+  r.advanceTo(10 * kMs);
+  EXPECT_EQ(join(fx::trace()), "remove");
+}
+
+TEST(Scheduler, ATimerWhoseOwnerIsDestroyedNeverFires) {
+  Rig r(kStill);
+  auto loose = std::make_shared<rt::Container>();
+  bool fired = false;
+  r.player->scheduler().after(loose, 10 * kMs, [&] { fired = true; });
+  loose.reset();
+  r.advanceTo(20 * kMs);
+  EXPECT_FALSE(fired);
+}
+
+// Timers are not bound to frames: one due at 40 ms runs at 40 ms, before the frame at 41.67 ms.
+TEST(Scheduler, ATimerRunsAtItsOwnTimeBetweenFrames) {
+  Rig r(kStill);
+  int64_t ranAt = -1;
+  r.player->scheduler().after(r.root().self(), 40 * kMs, [&] { ranAt = r.player->nowUs(); });
+  r.advanceTo(39'999);
+  EXPECT_EQ(ranAt, -1);
+  r.advanceTo(40'000);
+  EXPECT_EQ(ranAt, 40'000);
+  EXPECT_EQ(r.player->ticks(), 0u);
+}
+
+}  // namespace
