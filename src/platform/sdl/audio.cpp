@@ -1,0 +1,152 @@
+#include "platform/sdl/audio.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <SDL.h>
+
+namespace sdl {
+
+MixerAudio::MixerAudio(std::map<std::string, Sound> sounds, bool open, int bufferFrames)
+    : sounds_(std::move(sounds)) {
+  if (!open) return;
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "dravilo: no audio: %s\n", SDL_GetError());
+    return;
+  }
+  Mix_Init(MIX_INIT_OGG | MIX_INIT_OPUS);
+  if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, bufferFrames) != 0) {
+    std::fprintf(stderr, "dravilo: no audio device, running silently: %s\n", Mix_GetError());
+    return;
+  }
+  open_ = true;
+  int ch = 0;
+  Mix_QuerySpec(&freq_, &format_, &ch);
+  channels_ = ch;
+  channelCount_ = Mix_AllocateChannels(64);
+}
+
+MixerAudio::~MixerAudio() {
+  if (open_) {
+    Mix_HaltChannel(-1);
+    for (auto& [id, p] : playing_)
+      if (p.owned) Mix_FreeChunk(p.chunk);
+    for (auto* c : retired_) Mix_FreeChunk(c);
+    for (auto& [n, c] : decoded_) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    Mix_Quit();
+  }
+}
+
+int MixerAudio::lengthMs(const std::string& name) const {
+  auto it = sounds_.find(name);
+  if (it == sounds_.end()) return -1;
+  if (auto d = decoded_.find(name); d != decoded_.end() && freq_ > 0 && channels_ > 0) {
+    int bytesPerFrame = (SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
+    return static_cast<int>(static_cast<int64_t>(d->second->alen) / bytesPerFrame * 1000 / freq_);
+  }
+  return it->second.ms;
+}
+
+void MixerAudio::preload() {
+  for (auto& [n, s] : sounds_) chunk(n);
+}
+
+Mix_Chunk* MixerAudio::chunk(const std::string& name) {
+  if (!open_) return nullptr;
+  if (auto it = decoded_.find(name); it != decoded_.end()) return it->second;
+  if (failed_.count(name)) return nullptr;
+  auto it = sounds_.find(name);
+  if (it == sounds_.end()) return nullptr;
+  Mix_Chunk* c = Mix_LoadWAV(it->second.file.c_str());
+  if (!c) {
+    // One line per sound; after that it is silence.
+    std::fprintf(stderr, "dravilo: cannot play the sound %s (%s): %s\n", name.c_str(), it->second.file.c_str(),
+                 Mix_GetError());
+    failed_.insert(name);
+    return nullptr;
+  }
+  decoded_[name] = c;
+  return c;
+}
+
+void MixerAudio::reclaim() {
+  for (auto it = playing_.begin(); it != playing_.end();) {
+    const Playing& p = it->second;
+    if (Mix_Playing(p.channel) && Mix_GetChunk(p.channel) == p.chunk) {
+      ++it;
+      continue;
+    }
+    if (p.owned) retired_.push_back(p.chunk);
+    it = playing_.erase(it);
+  }
+  // Mix_FreeChunk halts any channel still on the chunk, under the mixer's lock.
+  for (auto* c : retired_) Mix_FreeChunk(c);
+  retired_.clear();
+}
+
+std::optional<platform::ChannelId> MixerAudio::play(const std::string& name, double offsetMs, bool stream) {
+  if (!open_) return std::nullopt;
+  Mix_Chunk* c = chunk(name);
+  if (!c) return std::nullopt;
+  reclaim();
+  Mix_Chunk* use = c;
+  bool owned = false;
+  if (offsetMs > 0) {
+    int bytesPerFrame = (SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
+    Uint64 frame = static_cast<Uint64>(std::llround(offsetMs * freq_ / 1000.0));
+    Uint64 off = frame * bytesPerFrame;
+    if (off >= c->alen) return std::nullopt;  // past the end: nothing left to hear
+    use = Mix_QuickLoad_RAW(c->abuf + off, static_cast<Uint32>(c->alen - off));
+    if (!use) return std::nullopt;
+    use->volume = c->volume;
+    owned = true;
+  }
+  int ch = Mix_PlayChannel(-1, use, 0);
+  if (ch < 0) {
+    // Every channel is busy: make more rather than drop the sound.
+    channelCount_ = Mix_AllocateChannels(channelCount_ * 2);
+    ch = Mix_PlayChannel(-1, use, 0);
+  }
+  if (ch < 0) {
+    if (owned) Mix_FreeChunk(use);
+    return std::nullopt;
+  }
+  // A channel given again means its previous sound is over.
+  for (auto it = playing_.begin(); it != playing_.end();) {
+    if (it->second.channel == ch) {
+      if (it->second.owned) retired_.push_back(it->second.chunk);
+      it = playing_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  platform::ChannelId id = next_++;
+  playing_[id] = Playing{ch, use, owned};
+  return id;
+}
+
+void MixerAudio::stop(platform::ChannelId id) {
+  auto it = playing_.find(id);
+  if (it == playing_.end()) return;
+  if (Mix_GetChunk(it->second.channel) == it->second.chunk) Mix_HaltChannel(it->second.channel);
+  if (it->second.owned) retired_.push_back(it->second.chunk);
+  playing_.erase(it);
+}
+
+bool MixerAudio::isPlaying(platform::ChannelId id) const {
+  auto it = playing_.find(id);
+  if (it == playing_.end()) return false;
+  return Mix_Playing(it->second.channel) && Mix_GetChunk(it->second.channel) == it->second.chunk;
+}
+
+void MixerAudio::stopAll() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  for (auto& [id, p] : playing_)
+    if (p.owned) retired_.push_back(p.chunk);
+  playing_.clear();
+}
+
+}  // namespace sdl

@@ -1,0 +1,52 @@
+#pragma once
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <SDL_ttf.h>
+
+#include "runtime/draw.h"
+#include "runtime/text_field.h"
+
+namespace sdl {
+
+// Where the pictures and fonts of a pack are: the pack folder and its font files by role.
+struct Assets {
+  std::string baseDir;
+  std::map<std::string, std::string> fonts;  // role name ("arabic", "hindi", "latin") -> file
+};
+
+// Opens the pack's fonts at the pixel sizes asked for, each with the script and direction of
+// its role, so that HarfBuzz shapes Arabic right to left and Devanagari with its conjuncts.
+class Fonts {
+ public:
+  explicit Fonts(Assets assets);
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+
+  // The font of `role` at `px` pixels (null when no file for the role can be opened).
+  TTF_Font* get(rt::FontRole role, int px, bool bold);
+  const Assets& assets() const { return assets_; }
+
+ private:
+  std::string fileFor(rt::FontRole role) const;
+  Assets assets_;
+  std::map<std::tuple<int, int, bool>, TTF_Font*> open_;
+  std::map<int, bool> warned_;
+};
+
+// Text widths as the renderer draws them, in stage units.
+class SdlTextMetrics : public rt::TextMetrics {
+ public:
+  explicit SdlTextMetrics(Fonts& fonts) : fonts_(fonts) {}
+  double width(const std::string& text, rt::FontRole font, double size, bool bold) override;
+
+ private:
+  Fonts& fonts_;
+};
+
+// Makes sure SDL_ttf and SDL_image are initialised (once per process).
+bool initTextAndImages();
+
+}  // namespace sdl

@@ -1,0 +1,125 @@
+#include "platform/sdl/runner.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace sdl {
+
+std::map<std::string, MixerAudio::Sound> soundFiles(const rt::Library& lib) {
+  std::map<std::string, MixerAudio::Sound> out;
+  for (auto& [name, info] : lib.sounds) {
+    std::filesystem::path p(info.file);
+    if (p.is_relative()) p = std::filesystem::path(lib.baseDir) / p;
+    out[name] = MixerAudio::Sound{p.string(), info.ms};
+  }
+  return out;
+}
+
+Assets assetsOf(const rt::Library& lib) { return Assets{lib.baseDir, lib.fonts}; }
+
+AppRunner::AppRunner(std::shared_ptr<rt::Library> lib, RunOptions o) : lib_(std::move(lib)), o_(std::move(o)) {}
+
+AppRunner::~AppRunner() {
+  player_.reset();
+  rate_.reset();
+  services_.reset();
+  notes_.reset();
+  dialog_.reset();
+  audio_.reset();
+  metrics_.reset();
+  offscreen_.reset();
+  input_.reset();
+  window_.reset();
+  fonts_.reset();
+  if (TTF_WasInit()) TTF_Quit();
+  SDL_Quit();
+}
+
+bool AppRunner::start() {
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "dravilo: no display: %s\n", SDL_GetError());
+    return false;
+  }
+  fonts_ = std::make_unique<Fonts>(assetsOf(*lib_));
+  window_ = std::make_unique<Window>(*fonts_, lib_->stageW, lib_->stageH, o_.title, o_.windowW, o_.windowH);
+  if (!window_->ok()) return false;
+  input_ = std::make_unique<Input>(*window_);
+  SDL_StopTextInput();
+  offscreen_ = std::make_unique<OffscreenRenderer>(*fonts_);
+  metrics_ = std::make_unique<SdlTextMetrics>(*fonts_);
+  // The device stays open for the whole run, so the first tap is as quick as the tenth.
+  audio_ = std::make_unique<MixerAudio>(soundFiles(*lib_), !o_.mute, o_.audioBufferFrames);
+
+  std::error_code ec;
+  std::filesystem::create_directories(o_.dataDir, ec);
+  stores_ = std::make_unique<platform::FileStoreProvider>(o_.dataDir);
+  dialog_ = std::make_unique<SdlDialog>(modal_, window_->sdl());
+  notes_ = std::make_unique<FileNotifications>(o_.dataDir, clock_);
+  auto* off = offscreen_.get();
+  services_ = std::make_unique<DesktopServices>(
+      o_.dataDir, [off](const platform::Image& img, const std::string& path) { return off->writePng(img, path); },
+      true);
+  rate_ = std::make_unique<SdlRatePrompt>(modal_, stores_.get(), services_.get(), clock_, window_->sdl(),
+                                          o_.storeAppId);
+
+  rt::Platform p;
+  p.audio = audio_.get();
+  p.stores = stores_.get();
+  p.dialog = dialog_.get();
+  p.notifications = notes_.get();
+  p.share = services_.get();
+  p.mail = services_.get();
+  p.rate = rate_.get();
+  p.browser = services_.get();
+  p.keepAwake = services_.get();
+  p.log = services_.get();
+  p.text = metrics_.get();
+  p.renderer = offscreen_.get();
+  services_->keepAwake(true);
+  player_ = std::make_unique<rt::Player>(clock_, p, lib_);
+  // A device that slept does not replay the frames it missed.
+  player_->setMaxCatchUpUs(250000);
+  player_->boot();
+  return true;
+}
+
+bool AppRunner::step(int maxWaitMs) {
+  if (quit_ || player_->exitRequested()) return false;
+  int64_t now = clock_.nowUs();
+  int64_t next = player_->nextFrameUs();
+  int waitMs = static_cast<int>(std::clamp<int64_t>((next - now + 999) / 1000, 0, maxWaitMs));
+  SDL_Event e;
+  bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
+  while (got) {
+    if (input_->handle(e, *player_) == Input::Result::Quit) quit_ = true;
+    if (onEvent) onEvent(e);
+    got = SDL_PollEvent(&e) != 0;
+  }
+  player_->advanceTo(clock_.nowUs());
+  if (modal_.run()) {
+    // A modal window held the loop; what it started runs from now on.
+    window_->invalidate();
+    player_->advanceTo(clock_.nowUs());
+  }
+  input_->followFocus(*player_);
+  if (clock_.nowUs() >= nextNoteCheckUs_) {
+    notes_->deliverDue();
+    nextNoteCheckUs_ = clock_.nowUs() + 1000000;
+  }
+  if (window_->present(player_->drawList(), player_->stage().color) && !firstFrame_) {
+    firstFrame_ = true;
+    if (onFirstFrame) onFirstFrame();
+  }
+  return !quit_ && !player_->exitRequested();
+}
+
+void AppRunner::run() {
+  while (step()) {
+  }
+}
+
+}  // namespace sdl

@@ -1,0 +1,99 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/sdl/audio.h"
+#include "platform/sdl/fonts.h"
+#include "platform/sdl/input.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/services.h"
+#include "platform/sdl/window.h"
+#include "platform/store.h"
+#include "runtime/clock.h"
+#include "runtime/library.h"
+#include "runtime/player.h"
+
+namespace sdl {
+
+// The real clock: steady time for the runtime, system time for the wall.
+class RealClock : public rt::Clock {
+ public:
+  int64_t nowUs() const override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+  }
+  int64_t wallMs() const override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Packaged sounds of a library as files.
+std::map<std::string, MixerAudio::Sound> soundFiles(const rt::Library& lib);
+Assets assetsOf(const rt::Library& lib);
+
+struct RunOptions {
+  std::string dataDir;     // the app's data folder (created when missing)
+  bool mute = false;       // no audio device at all
+  int windowW = 0, windowH = 0;  // 0: portrait, most of the screen's height
+  std::string title = "Dravilo";
+  std::string storeAppId = "Dravilo_free";
+  int audioBufferFrames = 512;
+};
+
+// One run of the app in a window: SDL, the window, the mixer, the desktop services, the real
+// clock and the player, and the loop that joins them.
+class AppRunner {
+ public:
+  AppRunner(std::shared_ptr<rt::Library> lib, RunOptions o);
+  ~AppRunner();
+  AppRunner(const AppRunner&) = delete;
+  AppRunner& operator=(const AppRunner&) = delete;
+
+  // Opens everything and boots the player; false (with a message) when there is no display.
+  bool start();
+  // One pass of the loop: waits for input or the next frame (at most `maxWaitMs`), handles the
+  // input, advances the player to now, runs modal windows, draws if anything changed.
+  // False once the app has asked to exit.
+  bool step(int maxWaitMs = 1000);
+  // Runs steps until the app exits.
+  void run();
+
+  rt::Player& player() { return *player_; }
+  Window& window() { return *window_; }
+  MixerAudio& audio() { return *audio_; }
+  RealClock& clock() { return clock_; }
+  OffscreenRenderer& offscreen() { return *offscreen_; }
+  Fonts& fonts() { return *fonts_; }
+  // Called once, right after the first frame has been presented.
+  std::function<void()> onFirstFrame;
+  // Called after each event has gone to the player (benchmarks).
+  std::function<void(const SDL_Event&)> onEvent;
+
+ private:
+  std::shared_ptr<rt::Library> lib_;
+  RunOptions o_;
+  RealClock clock_;
+  std::unique_ptr<Fonts> fonts_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<OffscreenRenderer> offscreen_;
+  std::unique_ptr<SdlTextMetrics> metrics_;
+  std::unique_ptr<MixerAudio> audio_;
+  std::unique_ptr<platform::FileStoreProvider> stores_;
+  ModalQueue modal_;
+  std::unique_ptr<SdlDialog> dialog_;
+  std::unique_ptr<FileNotifications> notes_;
+  std::unique_ptr<DesktopServices> services_;
+  std::unique_ptr<SdlRatePrompt> rate_;
+  std::unique_ptr<rt::Player> player_;
+  int64_t nextNoteCheckUs_ = 0;
+  bool firstFrame_ = false;
+  bool quit_ = false;
+};
+
+}  // namespace sdl

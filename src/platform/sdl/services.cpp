@@ -1,0 +1,370 @@
+#include "platform/sdl/services.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace sdl {
+
+using nlohmann::json;
+
+std::string percentEncode(const std::string& s, const std::string& keep) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~';
+    if (unreserved || (c < 0x80 && keep.find(static_cast<char>(c)) != std::string::npos)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string mailtoUrl(const std::string& to, const std::string& subject, const std::string& body) {
+  std::string url = "mailto:" + percentEncode(to, "@");
+  std::string sep = "?";
+  if (!subject.empty()) {
+    url += sep + "subject=" + percentEncode(subject);
+    sep = "&";
+  }
+  if (!body.empty()) url += sep + "body=" + percentEncode(body);
+  return url;
+}
+
+std::string fileUrl(const std::filesystem::path& p) {
+  return "file://" + percentEncode(std::filesystem::absolute(p).lexically_normal().string(), "/");
+}
+
+std::vector<pid_t>& children();
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::string all(path);
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    std::string dir = all.substr(start, end - start);
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+bool spawnProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return false;
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  reapChildren();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  // Reaped later, without blocking the loop: we do not wait for the program's answer.
+  children().push_back(pid);
+  return true;
+}
+
+std::vector<pid_t>& children() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void reapChildren() {
+  std::erase_if(children(), [](pid_t p) {
+    int status = 0;
+    return ::waitpid(p, &status, WNOHANG) != 0;
+  });
+}
+
+bool ModalQueue::run() {
+  bool any = false;
+  while (!q_.empty()) {
+    auto f = std::move(q_.front());
+    q_.pop_front();
+    f();
+    any = true;
+  }
+  return any;
+}
+
+int showMessageBox(SDL_Window* parent, bool dark, const std::string& title, const std::string& message,
+                   const std::vector<std::string>& buttons) {
+  std::vector<SDL_MessageBoxButtonData> bs;
+  // SDL lays the buttons out in reverse order on X11; give them so that the first reads first.
+  for (int i = static_cast<int>(buttons.size()) - 1; i >= 0; --i) {
+    Uint32 flags = 0;
+    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (i == static_cast<int>(buttons.size()) - 1) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    bs.push_back({flags, i, buttons[static_cast<size_t>(i)].c_str()});
+  }
+  SDL_MessageBoxColorScheme darkScheme{{
+      {32, 33, 36},     // background
+      {232, 234, 237},  // text
+      {95, 99, 104},    // button border
+      {60, 64, 67},     // button background
+      {138, 180, 248},  // button selected
+  }};
+  SDL_MessageBoxData d{};
+  d.flags = SDL_MESSAGEBOX_INFORMATION;
+  d.window = parent;
+  d.title = title.c_str();
+  d.message = message.c_str();
+  d.numbuttons = static_cast<int>(bs.size());
+  d.buttons = bs.data();
+  d.colorScheme = dark ? &darkScheme : nullptr;
+  int chosen = -1;
+  if (SDL_ShowMessageBox(&d, &chosen) != 0) {
+    std::fprintf(stderr, "dravilo: cannot show a dialog: %s\n", SDL_GetError());
+    return -1;
+  }
+  return chosen;
+}
+
+void SdlDialog::show(const std::string& title, const std::string& message, const std::string& yes,
+                     const std::string& no, std::function<void(const std::string&)> onDismiss) {
+  q_.post([this, title, message, yes, no, onDismiss] {
+    std::vector<std::string> buttons{yes};
+    if (!no.empty()) buttons.push_back(no);
+    int i = showMessageBox(parent_, dark_, title, message, buttons);
+    std::string answer = i >= 0 && i < static_cast<int>(buttons.size()) ? buttons[static_cast<size_t>(i)] : "";
+    if (onDismiss) onDismiss(answer);
+  });
+}
+
+FileNotifications::FileNotifications(std::filesystem::path dir, const rt::Clock& clock)
+    : file_(std::move(dir) / "notifications.json"), clock_(clock) {
+  load();
+}
+
+void FileNotifications::load() {
+  pending_.clear();
+  std::ifstream in(file_);
+  if (!in) return;
+  try {
+    json j = json::parse(in);
+    for (auto& n : j) {
+      platform::Notification x;
+      x.id = n.value("id", 0);
+      x.dueMs = n.value("due", int64_t{0});
+      x.title = n.value("title", "");
+      x.message = n.value("message", "");
+      x.action = n.value("action", "");
+      pending_.push_back(x);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dravilo: ignoring unreadable %s: %s\n", file_.string().c_str(), e.what());
+    pending_.clear();
+  }
+}
+
+bool FileNotifications::save() const {
+  json j = json::array();
+  for (auto& n : pending_)
+    j.push_back({{"id", n.id}, {"due", n.dueMs}, {"title", n.title}, {"message", n.message}, {"action", n.action}});
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  auto tmp = file_;
+  tmp += ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    if (!out) return false;
+    out << j.dump(2) << '\n';
+    out.flush();
+    if (!out) return false;
+  }
+  std::filesystem::rename(tmp, file_, ec);
+  return !ec;
+}
+
+void FileNotifications::cancelAll() {
+  pending_.clear();
+  save();
+}
+
+void FileNotifications::schedule(const platform::Notification& n) {
+  std::erase_if(pending_, [&](const platform::Notification& p) { return p.id == n.id; });
+  pending_.push_back(n);
+  save();
+}
+
+int64_t FileNotifications::nextDueMs() const {
+  int64_t best = -1;
+  for (auto& n : pending_)
+    if (best < 0 || n.dueMs < best) best = n.dueMs;
+  return best;
+}
+
+int FileNotifications::deliverDue() {
+  int64_t now = clock_.wallMs();
+  std::vector<platform::Notification> due;
+  for (auto& n : pending_)
+    if (n.dueMs <= now) due.push_back(n);
+  reapChildren();
+  if (due.empty()) return 0;
+  std::erase_if(pending_, [&](const platform::Notification& p) { return p.dueMs <= now; });
+  save();
+  static const bool haveNotifySend = onPath("notify-send");
+  for (auto& n : due) {
+    if (haveNotifySend) {
+      std::vector<std::string> argv{"notify-send", "--app-name=Dravilo"};
+      argv.push_back(n.title.empty() ? std::string("Dravilo") : n.title);
+      argv.push_back(n.message);
+      spawnProgram(argv);
+    }
+    if (onReceived) onReceived();
+  }
+  return static_cast<int>(due.size());
+}
+
+DesktopServices::DesktopServices(std::filesystem::path dataDir, PngWriter png, bool haveVideo)
+    : dir_(std::move(dataDir)), png_(std::move(png)), video_(haveVideo) {}
+
+bool DesktopServices::open(const std::string& url, const std::string& target) {
+  opened_.push_back({url, target});
+  {
+    std::ofstream log(dir_ / "opened.jsonl", std::ios::app);
+    if (log) log << json{{"url", url}, {"target", target}}.dump() << '\n';
+  }
+  if (!video_) return false;
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    std::fprintf(stderr, "dravilo: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool DesktopServices::compose(const std::string& to, const std::string& subject, const std::string& body) {
+  return open(mailtoUrl(to, subject, body), "mail");
+}
+
+bool DesktopServices::share(const std::string& subject, const std::string& message,
+                            std::shared_ptr<const platform::Image> picture) {
+  std::string text = subject.empty() ? message : message.empty() ? subject : subject + "\n" + message;
+  bool ok = true;
+  if (video_ && !text.empty()) ok = SDL_SetClipboardText(text.c_str()) == 0;
+  if (picture && png_) {
+    ++shares_;
+    auto file = dir_ / ("share-" + std::to_string(shares_) + ".png");
+    if (!png_(*picture, file.string())) return false;
+    open(fileUrl(file), "share");
+  }
+  return ok;
+}
+
+void DesktopServices::keepAwake(bool on) {
+  if (!video_) return;
+  if (on)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+void DesktopServices::debug(const std::string& line) { std::fprintf(stderr, "dravilo: %s\n", line.c_str()); }
+
+SdlRatePrompt::SdlRatePrompt(ModalQueue& q, platform::StoreProvider* stores, platform::UrlOpener* browser,
+                             const rt::Clock& clock, SDL_Window* parent, std::string defaultAppId)
+    : q_(q),
+      store_(stores ? stores->open("rate_prompt") : nullptr),
+      browser_(browser),
+      clock_(clock),
+      parent_(parent),
+      defaultAppId_(std::move(defaultAppId)) {
+  load();
+}
+
+void SdlRatePrompt::load() {
+  if (!store_) return;
+  auto get = [&](const char* k) { return store_->get(k); };
+  if (auto v = get("firstMs"); v && v->is_number()) firstMs_ = v->get<int64_t>();
+  if (auto v = get("remindAtMs"); v && v->is_number()) remindAtMs_ = v->get<int64_t>();
+  if (auto v = get("launches"); v && v->is_number()) launches_ = v->get<int>();
+  if (auto v = get("events"); v && v->is_number()) events_ = v->get<int>();
+  if (auto v = get("never"); v && v->is_boolean()) never_ = v->get<bool>();
+  if (auto v = get("rated"); v && v->is_boolean()) rated_ = v->get<bool>();
+}
+
+void SdlRatePrompt::save() {
+  if (!store_) return;
+  store_->set("firstMs", firstMs_);
+  store_->set("remindAtMs", remindAtMs_);
+  store_->set("launches", launches_);
+  store_->set("events", events_);
+  store_->set("never", never_);
+  store_->set("rated", rated_);
+  store_->flush();
+}
+
+void SdlRatePrompt::setup(const platform::RateSettings& s) {
+  s_ = s;
+  set_ = true;
+  if (firstMs_ == 0) {
+    firstMs_ = clock_.wallMs();
+    save();
+  }
+}
+
+std::string SdlRatePrompt::storeUrl() const {
+  std::string id = s_.appId.empty() ? defaultAppId_ : s_.appId;
+  return "https://play.google.com/store/apps/details?id=" + percentEncode(id);
+}
+
+bool SdlRatePrompt::due() const {
+  if (!set_ || never_ || rated_) return false;
+  int64_t now = clock_.wallMs();
+  const int64_t day = 24LL * 3600 * 1000;
+  if (now < firstMs_ + s_.daysUntilPrompt * day) return false;
+  if (launches_ < s_.launchesUntilPrompt) return false;
+  if (events_ < s_.eventsUntilPrompt) return false;
+  return now >= remindAtMs_;
+}
+
+void SdlRatePrompt::prompt() {
+  ++launches_;
+  save();
+  if (due()) ask();
+}
+
+void SdlRatePrompt::significantEvent() {
+  ++events_;
+  save();
+  if (due()) ask();
+}
+
+void SdlRatePrompt::ask() {
+  q_.post([this] {
+    if (!due()) return;
+    std::vector<std::string> buttons{s_.ok.empty() ? "OK" : s_.ok};
+    if (!s_.later.empty()) buttons.push_back(s_.later);
+    if (!s_.never.empty()) buttons.push_back(s_.never);
+    int i = showMessageBox(parent_, false, s_.title, s_.message, buttons);
+    const int64_t day = 24LL * 3600 * 1000;
+    if (i == 0) {
+      rated_ = true;
+      save();
+      if (browser_) browser_->open(storeUrl(), "_blank");
+    } else if (i >= 0 && buttons[static_cast<size_t>(i)] == s_.never) {
+      never_ = true;
+      save();
+    } else {
+      // "Maybe another time", or the box closed otherwise: ask again after the reminding days.
+      remindAtMs_ = clock_.wallMs() + s_.daysBeforeReminding * day;
+      save();
+    }
+  });
+}
+
+}  // namespace sdl

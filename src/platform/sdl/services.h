@@ -1,0 +1,149 @@
+#pragma once
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/services.h"
+#include "platform/store.h"
+#include "runtime/clock.h"
+
+namespace sdl {
+
+// RFC 3986 percent-encoding: every byte outside the unreserved set (and `keep`) becomes %XX.
+std::string percentEncode(const std::string& s, const std::string& keep = "");
+// A `mailto:` address with subject and body.
+std::string mailtoUrl(const std::string& to, const std::string& subject, const std::string& body);
+// A `file://` address for a local path.
+std::string fileUrl(const std::filesystem::path& p);
+// Starts a program found on PATH with these arguments, without a shell; false when it cannot.
+bool spawnProgram(const std::vector<std::string>& argv);
+bool onPath(const std::string& program);
+// Collects programs started by spawnProgram that have ended.
+void reapChildren();
+
+// Modal windows are shown from the main loop, between ticks, never from inside a tick: a
+// dialog asked for during a tap opens once the tap has been handled.
+class ModalQueue {
+ public:
+  void post(std::function<void()> f) { q_.push_back(std::move(f)); }
+  // Runs what was posted; true when anything ran.
+  bool run();
+  bool empty() const { return q_.empty(); }
+
+ private:
+  std::deque<std::function<void()>> q_;
+};
+
+// Asks SDL to show a message box with these buttons; returns the index chosen or -1.
+int showMessageBox(SDL_Window* parent, bool dark, const std::string& title, const std::string& message,
+                   const std::vector<std::string>& buttons);
+
+class SdlDialog : public platform::DialogService {
+ public:
+  SdlDialog(ModalQueue& q, SDL_Window* parent) : q_(q), parent_(parent) {}
+  void show(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
+            std::function<void(const std::string&)> onDismiss) override;
+  void setDarkTheme(bool dark) override { dark_ = dark; }
+  bool dark() const { return dark_; }
+  void setParent(SDL_Window* w) { parent_ = w; }
+
+ private:
+  ModalQueue& q_;
+  SDL_Window* parent_;
+  bool dark_ = false;
+};
+
+// Pending notifications kept as JSON in the app's data folder; one that falls due while the app
+// runs is shown through the desktop's notification service (notify-send) when there is one.
+class FileNotifications : public platform::NotificationService {
+ public:
+  FileNotifications(std::filesystem::path dir, const rt::Clock& clock);
+  void registerApp() override { load(); }
+  void cancelAll() override;
+  void schedule(const platform::Notification& n) override;
+  std::vector<platform::Notification> pending() const override { return pending_; }
+  // Delivers those due by now; returns how many.
+  int deliverDue();
+  // When the next one falls due (wall ms), or -1.
+  int64_t nextDueMs() const;
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  void load();
+  bool save() const;
+  std::filesystem::path file_;
+  const rt::Clock& clock_;
+  std::vector<platform::Notification> pending_;
+};
+
+// Outbound actions of the desktop: addresses in the system browser (SDL_OpenURL), mail as a
+// `mailto:` address, share as a PNG in the data folder plus the text on the clipboard, keep-awake,
+// and the debug log. Every address opened is recorded in the data folder (opened.jsonl).
+class DesktopServices : public platform::ShareService,
+                        public platform::MailService,
+                        public platform::UrlOpener,
+                        public platform::KeepAwake,
+                        public platform::Log {
+ public:
+  using PngWriter = std::function<bool(const platform::Image&, const std::string&)>;
+  DesktopServices(std::filesystem::path dataDir, PngWriter png, bool haveVideo);
+
+  bool share(const std::string& subject, const std::string& message,
+             std::shared_ptr<const platform::Image> picture) override;
+  bool compose(const std::string& to, const std::string& subject, const std::string& body) override;
+  bool open(const std::string& url, const std::string& target) override;
+  void keepAwake(bool on) override;
+  void debug(const std::string& line) override;
+
+  struct Opened {
+    std::string url, target;
+  };
+  const std::vector<Opened>& opened() const { return opened_; }
+
+ private:
+  std::filesystem::path dir_;
+  PngWriter png_;
+  bool video_;
+  int shares_ = 0;
+  std::vector<Opened> opened_;
+};
+
+// The rate prompt: asks for a rating once enough days, launches and significant events have
+// passed since the first launch; "later" asks again after the reminding days, "never" never
+// asks again, "OK" opens the app's store address. Its counts live in the store.
+class SdlRatePrompt : public platform::RatePrompt {
+ public:
+  SdlRatePrompt(ModalQueue& q, platform::StoreProvider* stores, platform::UrlOpener* browser, const rt::Clock& clock,
+                SDL_Window* parent, std::string defaultAppId);
+  void setup(const platform::RateSettings& s) override;
+  // A launch reported by the app; the prompt shows when its conditions are met.
+  void prompt() override;
+  // A significant event (counts toward the third number).
+  void significantEvent();
+  void setParent(SDL_Window* w) { parent_ = w; }
+  std::string storeUrl() const;
+  bool due() const;
+
+ private:
+  void load();
+  void save();
+  void ask();
+  ModalQueue& q_;
+  std::shared_ptr<platform::Store> store_;
+  platform::UrlOpener* browser_;
+  const rt::Clock& clock_;
+  SDL_Window* parent_;
+  std::string defaultAppId_;
+  platform::RateSettings s_;
+  bool set_ = false;
+  int64_t firstMs_ = 0, remindAtMs_ = 0;
+  int launches_ = 0, events_ = 0;
+  bool never_ = false, rated_ = false;
+};
+
+}  // namespace sdl
