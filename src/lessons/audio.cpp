@@ -1,0 +1,39 @@
+#include "lessons/audio.h"
+
+#include "shell/belmaro.h"
+
+namespace lessons {
+
+std::string segmentLabel(const std::string& buttonName) {
+  std::string rest = buttonName;
+  if (auto at = rest.find("btn"); at != std::string::npos) rest.erase(at, 3);
+  return "_" + rest;
+}
+
+rt::Clip* mainBook() { return Belmaro::ROOT ? Belmaro::ROOT->book() : nullptr; }
+
+void showPause() {
+  if (Belmaro::ROOT)
+    if (auto* p = Belmaro::ROOT->control("btnPause")) p->visible = true;
+}
+
+rt::Clip* alphabetTrack() { return Belmaro::ROOT ? Belmaro::ROOT->child<rt::Clip>("mcAlifBaTaSnd") : nullptr; }
+
+void playIntoChannel(const rt::Sound& s) { Belmaro::SndChannel = s.play(); }
+
+bool playSegment(rt::Clip* track, const std::string& label) {
+  if (!track || track->frameOfLabel(label) == 0) return false;
+  track->gotoAndPlay(label);
+  return true;
+}
+
+void rest(rt::Clip* c) {
+  if (c) c->gotoAndStop(1);
+}
+
+rt::Clip* childClip(const rt::DisplayObject* parent, const std::string& name) {
+  auto* c = dynamic_cast<const rt::Container*>(parent);
+  return c ? c->child<rt::Clip>(name) : nullptr;
+}
+
+}  // namespace lessons

@@ -1,0 +1,38 @@
+#pragma once
+// The question pages: six questions, six answers and a heading, each a button that speaks its
+// own sound; the title is spoken at entry.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/clip.h"
+#include "runtime/sound.h"
+
+namespace lessons {
+
+struct QuestionRow {
+  const char* name;
+  // btnQ1 … btnQ6, then btnAns1 … btnAns6
+  std::array<const char*, 12> sounds;
+};
+const std::vector<QuestionRow>& questionRows();
+
+inline const std::string kTitleSound = "sawaljawab";
+
+class QuestionPage : public rt::Clip {
+ public:
+  QuestionPage(std::shared_ptr<const rt::Symbol> s, const QuestionRow& row);
+  // The sound of a button by its name ("" for none).
+  std::string soundOf(const std::string& button) const;
+
+ private:
+  void entry();
+  void playUpHandler(const std::string& button);
+
+  const QuestionRow& row_;
+  rt::Sound title_{kTitleSound};
+  std::vector<rt::Sound> sounds_;
+};
+
+}  // namespace lessons

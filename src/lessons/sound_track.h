@@ -1,0 +1,60 @@
+#pragma once
+// Sound tracks: one chart's speech laid along a timeline, cut into segments that each start at
+// a label "_k" and end at a segment-end frame; and the heading clips run beside a heading
+// narration.
+#include <memory>
+#include <string>
+
+#include "runtime/clip.h"
+
+namespace lessons {
+
+enum class Repeat { Plain, StopAll, GameGuarded };
+
+struct TrackRow {
+  const char* symbol;
+  Repeat variant;
+  int segments;     // segments that repeat
+  bool finalHold;   // one more segment, heard once, ends at the final hold frame
+};
+
+// Every track of the book, with its variant and segment count.
+const TrackRow* trackRows(size_t* count);
+
+// A sound track. Its content names the steps: "rest" on frame 1, "segmentEnd" on each
+// segment-end frame, "finalHold" on the final hold frame.
+class SoundTrack : public rt::Clip {
+ public:
+  SoundTrack(std::shared_ptr<const rt::Symbol> s, Repeat variant);
+  Repeat variant() const { return variant_; }
+
+  // Runs the segment-end step as its frame would.
+  void segmentEnd();
+
+ protected:
+  void frameAction(const std::string& name) override;
+
+ private:
+  Repeat variant_;
+};
+
+struct HeadingRow {
+  const char* symbol;
+  const char* subHeading;  // the page's clip halted at frame 2
+};
+const HeadingRow* headingRows(size_t* count);
+
+// A heading clip: rests on frame 1, halts the page's sub-heading clip at frame 2, holds at its
+// end frame ("hold") or plays past its last frame back to the rest frame.
+class HeadingClip : public rt::Clip {
+ public:
+  HeadingClip(std::shared_ptr<const rt::Symbol> s, std::string subHeading);
+
+ protected:
+  void frameAction(const std::string& name) override;
+
+ private:
+  std::string sub_;
+};
+
+}  // namespace lessons
