@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""Builds the content pack from content/: speech, sound tracks, laid-out pages, scene.json.
+
+    python3 tools/build_pack.py --out build/pack [--cache build/speech-cache] [--jobs N]
+
+Standard library only; needs espeak-ng, sox and oggenc (vorbis-tools) on the PATH. The output
+is the same for the same content: every timing, layout and encoder setting is derived from the
+content and the recorded or synthesised speech.
+"""
+import argparse
+import array
+import json
+import math
+import os
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import contract as C  # noqa: E402
+import layout as L  # noqa: E402
+import speech as SP  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FONTS = {
+    "arabic": "/usr/share/fonts/opentype/fonts-hosny-amiri/AmiriQuran.ttf",
+    "hindi": "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+    "latin": "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf",
+}
+FPS = C.FPS
+LEAD_S = 0.08            # silence before the speech of a segment
+TAIL_FRAMES = 6          # silence after it, before the segment's end frame
+
+
+from content_model import ContentError, chart_item, load_json, parts_of  # noqa: E402
+
+
+class Book:
+    """The content of the whole book, read from content/."""
+
+    def __init__(self, content_dir):
+        self.dir = content_dir
+        self.ui = load_json(os.path.join(content_dir, "ui.json"))
+        self.library = load_json(os.path.join(content_dir, "library.json"))
+        chapters_dir = os.path.join(content_dir, "chapters")
+        self.chapters = []
+        self.pages = []
+        for fn in sorted(os.listdir(chapters_dir)):
+            if not fn.endswith(".json"):
+                continue
+            ch = load_json(os.path.join(chapters_dir, fn))
+            ch["_file"] = "content/chapters/" + fn
+            self.chapters.append(ch)
+            for i, pg in enumerate(ch.get("pages", [])):
+                pg["_where"] = f"{ch['_file']} page {i + 1}"
+                pg["_chapter"] = ch
+                pg["_first"] = i == 0
+                self.pages.append(pg)
+        if len(self.pages) != C.PAGE_COUNT:
+            raise ContentError(f"content/chapters: {len(self.pages)} pages, the book has "
+                               f"{C.PAGE_COUNT}")
+        for n, pg in enumerate(self.pages, 1):
+            pg["_n"] = n
+
+
+# ====================================================================== the builder
+class Builder:
+    def __init__(self, book, sp):
+        self.book = book
+        self.sp = sp
+        self.symbols = {}
+        self.sounds = {}        # name -> (parts, recording name)
+        self.tracks = {}        # track -> {"segments": [parts], "longest": k or None}
+        self.track_pages = {}   # track -> page number
+        self.subclips = {}      # symbol -> [(label, parts)] for no1 / mcSubTitle clips
+        self.heading_runs = {}  # heading clip -> sound name it runs beside
+        self.used_tracks = set()
+
+    # -------------------------------------------------------------- helpers
+    def sym(self, name, frames=1, kind="clip", placements=None, labels=None, actions=None,
+            stream=None):
+        if name in self.symbols:
+            raise ContentError(f"symbol {name} made twice")
+        s = {"kind": kind, "frames": frames}
+        if labels:
+            s["labels"] = labels
+        if stream:
+            s["stream"] = stream
+        if actions:
+            s["actions"] = {str(k): v for k, v in sorted(actions.items())}
+        s["placements"] = placements or []
+        self.symbols[name] = s
+        return name
+
+    def sound(self, name, value, where):
+        parts = parts_of(value, f"{where}: sound {name}")
+        if not parts and name not in self.sp.recordings:
+            raise ContentError(f"{where}: sound {name} has no text")
+        if name in self.sounds and self.sounds[name][0] != parts:
+            raise ContentError(f"{where}: sound {name} is given two different texts")
+        self.sounds[name] = (parts, name)
+
+    def button(self, name, w, h, label, font="hindi", style="pill", size=None, sub=None):
+        """A button symbol: a rounded tile with its label centred."""
+        w, h = max(w, C.MIN_TAP), max(h, C.MIN_TAP)
+        fill, edge, ink = {
+            "pill": (L.PILL, None, L.PILL_TEXT), "tile": (L.TILE, L.TILE_EDGE, L.INK),
+            "final": (L.TILE_FINAL, L.ACCENT, L.INK), "soft": (L.SOFT, L.TILE_EDGE, L.HEAD),
+            "bar": ("#2b7a74", None, L.BAR_TEXT), "board": (L.BOARD, L.BOARD_EDGE, L.HEAD),
+        }[style]
+        pl = [L.rect(w, h, fill, stroke=edge, sw=2 if edge else 0, r=14)]
+        if sub:
+            top_h = h * 0.66
+            pl.append(L.centred_text(label, font, ink, 0, 2, w, top_h, size or 64, mouse=False))
+            pl.append(L.centred_text(sub, "hindi", L.TEXT, 0, top_h - 4, w, h - top_h, 22,
+                                     mouse=False))
+        else:
+            pl.append(L.centred_text(label, font, ink, 0, 0, w, h, size or 34, mouse=False))
+        return self.sym(name, kind="button", placements=pl)
+
+    # -------------------------------------------------------------- tracks
+    def add_track(self, track, items, final, where, page):
+        if track not in C.TRACKS:
+            raise ContentError(f"{where}: unknown track {track}")
+        if track in self.tracks:
+            raise ContentError(f"{where}: track {track} is already used on page "
+                               f"{self.track_pages.get(track)}")
+        _, n, has_final = C.TRACKS[track]
+        segs = [it["speech"] for it in items]
+        if len(segs) != n:
+            raise ContentError(f"{where}: track {track} has {n} segments, the chart has "
+                               f"{len(segs)} items")
+        if has_final and not final:
+            raise ContentError(f"{where}: track {track} needs a \"final\" item (segment {n + 1})")
+        if final and not has_final:
+            raise ContentError(f"{where}: track {track} has no final hold; drop \"final\"")
+        if final:
+            segs.append(final["speech"])
+        self.tracks[track] = {"segments": segs}
+        if page:
+            self.track_pages[track] = page
+
+    def chart(self, owner, cname, chart, box, where, page, style_cols=None, big=64,
+              caption_size=22):
+        """A container of tile buttons btn1..btnN (+ the final one); returns placement."""
+        items = [chart_item(v, f"{where}: {cname} item {i + 1}")
+                 for i, v in enumerate(chart.get("items", []))]
+        final = None
+        if chart.get("final") == "all":
+            said = [t for it in items for v, t in it["speech"] if v == "ar"]
+            final = {"text": self.book.ui["final_label"], "speech": [("ar", " ، ".join(said))]}
+        elif chart.get("final"):
+            final = chart_item(chart["final"], f"{where}: {cname} final")
+        self.add_track(chart["track"], items, final, f"{where}: {cname}", page)
+        x, y, w, h = box
+        n = len(items) + (1 if final else 0)
+        cols = chart.get("cols") or style_cols
+        boxes, used = L.grid(n, x, y, w, h, cols=cols, max_h=chart.get("max_h", 170))
+        pl = []
+        for i, it in enumerate(items + ([final] if final else [])):
+            k = i + 1
+            bx, by, bw, bh = boxes[i]
+            is_final = final is not None and i == len(items)
+            font = "hindi" if SP.voice_of(it["text"]) == "hi" else "arabic"
+            name = self.button(f"{owner}.{cname}.{k}", bw, bh, it["text"], font=font,
+                               style="final" if is_final else "tile",
+                               size=chart.get("size", big if font == "arabic" else 30),
+                               sub=it.get("caption"))
+            pl.append(L.place(name, bx - x, by - y, f"btn{k}"))
+        cont = self.sym(f"{owner}.{cname}", placements=pl)
+        return L.place(cont, x, y, cname), boxes, used
+
+    # -------------------------------------------------------------- frames of tracks
+    def plan_track(self, track, needs):
+        """End frames of every segment, from the frames its speech needs and the fixed rows.
+
+        A segment's length counts its frames from its label to its end frame, both included,
+        so segment k ends at end[k-1] + length[k] with end[0] = 1 (label "_1" on frame 2).
+        Between two fixed end frames the free segments share the frames in proportion to what
+        their speech needs."""
+        fixed = C.TELLING.get(track, {})
+        lengths = C.TELLING_LENGTHS.get(track, {})
+        m = len(needs)
+        want = [max(C.SEGMENT_MIN_FRAMES, n) for n in needs]
+        for k, v in lengths.items():
+            if k != "max":
+                want[k - 1] = v
+        if "max" in lengths:
+            longest = max(range(m), key=lambda i: needs[i])
+            if needs[longest] > lengths["max"]:
+                raise ContentError(f"track {track}: segment {longest + 1} needs "
+                                   f"{needs[longest]} frames, more than {lengths['max']}")
+            want[longest] = lengths["max"]
+        ends = [None] * (m + 1)
+        ends[0] = 1
+        for k, e in fixed.items():
+            if k > m:
+                raise ContentError(f"track {track}: fixed end of segment {k}, it has {m}")
+            ends[k] = e
+        prev = 0
+        for a in sorted(k for k in fixed) + [None]:
+            if a is None:
+                for i in range(prev + 1, m + 1):
+                    ends[i] = ends[i - 1] + want[i - 1]
+                break
+            if a > prev + 1:
+                ws = want[prev:a]
+                scale = (ends[a] - ends[prev]) / sum(ws)
+                cum = 0
+                for i in range(prev + 1, a):
+                    cum += ws[i - prev - 1]
+                    ends[i] = ends[prev] + int(round(cum * scale))
+            prev = a
+        return ends[1:]
+
+    def build_track_audio(self, out_dir):
+        plans = {}
+        for t_i, track in enumerate(sorted(self.tracks)):
+            segs = self.tracks[track]["segments"]
+            pcms = [self.sp.clip(p, recording=f"{track}_{k + 1}") for k, p in enumerate(segs)]
+            needs = [math.ceil((LEAD_S + len(p) / SP.RATE) * FPS) + TAIL_FRAMES + 1 for p in pcms]
+            ends = self.plan_track(track, needs)
+            frames = ends[-1]
+            total = int(round(frames / FPS * SP.RATE))
+            buf = array.array("h", bytes(2 * total))
+            starts = [2] + [e + 1 for e in ends[:-1]]
+            for k, (st, en, pcm) in enumerate(zip(starts, ends, pcms)):
+                span = (en - st) / FPS - LEAD_S - 0.04
+                if len(pcm) / SP.RATE > span:
+                    fitted = SP.fit(pcm, span)
+                    if fitted is None:
+                        raise ContentError(f"track {track} segment {k + 1}: speech of "
+                                           f"{len(pcm) / SP.RATE:.2f} s does not fit its "
+                                           f"{en - st + 1} frames")
+                    pcm = fitted
+                off = int(round(((st - 1) / FPS + LEAD_S) * SP.RATE))
+                buf[off:off + len(pcm)] = pcm
+            self.sp.encode(buf, os.path.join(out_dir, "audio", f"{track}.ogg"), 1000 + t_i)
+            plans[track] = (starts, ends, frames)
+            self.sounds_meta[track] = {"file": f"audio/{track}.ogg",
+                                       "ms": int(round(frames * 1000 / FPS))}
+        return plans
+
+    def track_symbols(self, plans):
+        for track, (variant, n, has_final) in C.TRACKS.items():
+            if track not in plans:
+                raise ContentError(f"track {track} is not in the content: give it a chart "
+                                   f"or list it in content/library.json")
+            starts, ends, frames = plans[track]
+            labels = {f"_{k + 1}": s for k, s in enumerate(starts)}
+            actions = {1: "rest"}
+            for k, e in enumerate(ends):
+                actions[e] = "finalHold" if has_final and k == n else "segmentEnd"
+            self.sym(track, frames=frames, labels=labels, actions=actions, stream=track)
+
+    # -------------------------------------------------------------- sub-heading clips
+    def subclip(self, name, headings, where, title_w=C.STAGE_W - 2 * L.MARGIN, h=64,
+                kind="no1"):
+        """A clip at rest on frame 1 whose spoken headings start at frame 2 and at labels."""
+        self.subclips[name] = [(hd.get("label"), parts_of(hd["say"], f"{where}: {kind}"))
+                               for hd in headings]
+        title = headings[0]["title"]
+        self._subclip_look[name] = (title, title_w, h)
+
+    def build_subclips(self, out_dir):
+        for s_i, name in enumerate(sorted(self.subclips)):
+            heads = self.subclips[name]
+            pcms = [self.sp.clip(p) for _, p in heads]
+            frame = 2
+            labels, actions = {}, {1: "stop"}
+            starts = []
+            for (label, _), pcm in zip(heads, pcms):
+                ln = math.ceil((LEAD_S + len(pcm) / SP.RATE) * FPS) + TAIL_FRAMES
+                if label:
+                    labels[label] = frame
+                starts.append(frame)
+                frame += ln
+                actions[frame - 1] = "stop"
+            frames = frame - 1
+            buf = array.array("h", bytes(2 * int(round(frames / FPS * SP.RATE))))
+            for st, pcm in zip(starts, pcms):
+                off = int(round(((st - 1) / FPS + LEAD_S) * SP.RATE))
+                buf[off:off + len(pcm)] = pcm
+            self.sp.encode(buf, os.path.join(out_dir, "audio", f"{name}.ogg"), 3000 + s_i)
+            self.sounds_meta[name] = {"file": f"audio/{name}.ogg",
+                                      "ms": int(round(frames * 1000 / FPS))}
+            title, w, h = self._subclip_look[name]
+            pl = [L.rect(w, h, L.SOFT, r=12, stroke=L.ACCENT, sw=2),
+                  L.rect(10, h - 20, L.ACCENT, x=w - 22, y=10, r=4),
+                  L.centred_text(title, "hindi", L.HEAD, 0, 0, w - 30, h, 32, mouse=False)]
+            self.sym(name, frames=frames, labels=labels, actions=actions, stream=name,
+                     placements=pl)
+
+    # -------------------------------------------------------------- sounds
+    def build_sounds(self, out_dir):
+        for s_i, name in enumerate(sorted(self.sounds)):
+            parts, rec = self.sounds[name]
+            pcm = self.sp.clip(parts, recording=rec)
+            lead = bytes(2 * int(SP.RATE * 0.05))
+            buf = array.array("h", lead)
+            buf.extend(pcm)
+            buf.extend(array.array("h", bytes(2 * int(SP.RATE * 0.15))))
+            self.sp.encode(buf, os.path.join(out_dir, "audio", f"{name}.ogg"), 5000 + s_i)
+            self.sounds_meta[name] = {"file": f"audio/{name}.ogg",
+                                      "ms": int(round(len(buf) * 1000 / SP.RATE))}
+
+
+# ====================================================================== entry point
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", default=os.path.join(ROOT, "build", "pack"))
+    ap.add_argument("--content", default=os.path.join(ROOT, "content"))
+    ap.add_argument("--cache", default=None, help="speech cache (default: build/speech-cache)")
+    ap.add_argument("--jobs", type=int, default=None)
+    args = ap.parse_args(argv)
+    cache = args.cache or os.path.join(os.path.dirname(os.path.abspath(args.out)), "speech-cache")
+    t0 = time.time()
+    try:
+        import pages
+        book = Book(args.content)
+        sp = SP.Speech(cache, os.path.join(args.content, "voice"), args.jobs)
+        b = Builder(book, sp)
+        b.sounds_meta = {}
+        b._subclip_look = {}
+        pages.build_scene(b)
+        # speech
+        utter, recs = set(), set()
+        for parts, rec in b.sounds.values():
+            if rec in sp.recordings:
+                recs.add(rec)
+            else:
+                utter.update(parts)
+        for track, t in b.tracks.items():
+            for k, p in enumerate(t["segments"]):
+                rec = f"{track}_{k + 1}"
+                if rec in sp.recordings:
+                    recs.add(rec)
+                else:
+                    utter.update(p)
+        for heads in b.subclips.values():
+            for _, p in heads:
+                utter.update(p)
+        sp.synthesise(utter, recs)
+        tmp = args.out + ".tmp"
+        if os.path.exists(tmp):
+            shutil.rmtree(tmp)
+        os.makedirs(os.path.join(tmp, "audio"))
+        os.makedirs(os.path.join(tmp, "fonts"))
+        plans = b.build_track_audio(tmp)
+        b.track_symbols(plans)
+        b.build_subclips(tmp)
+        b.build_sounds(tmp)
+        pages.finish(b, plans)
+        for role, src in FONTS.items():
+            if not os.path.exists(src):
+                raise ContentError(f"font {src} is missing: apt-get install fonts-hosny-amiri "
+                                   f"fonts-noto-core")
+            shutil.copyfile(src, os.path.join(tmp, "fonts", os.path.basename(src)))
+        adv = os.path.join(ROOT, "self_advert")
+        if os.path.isdir(adv):
+            shutil.copytree(adv, os.path.join(tmp, "self_advert"))
+        scene = {
+            "version": 1, "fps": FPS,
+            "stage": {"width": C.STAGE_W, "height": C.STAGE_H, "color": L.BG},
+            "root": "main",
+            "fonts": {r: "fonts/" + os.path.basename(p) for r, p in FONTS.items()},
+            "sounds": {k: b.sounds_meta[k] for k in sorted(b.sounds_meta)},
+            "symbols": {k: b.symbols[k] for k in sorted(b.symbols)},
+        }
+        with open(os.path.join(tmp, "scene.json"), "w", encoding="utf-8") as f:
+            json.dump(scene, f, ensure_ascii=False, indent=None, separators=(",", ":"))
+            f.write("\n")
+        if os.path.exists(args.out):
+            shutil.rmtree(args.out)
+        os.replace(tmp, args.out)
+    except (ContentError, SP.SpeechError) as e:
+        sys.stderr.write(f"build_pack: {e}\n")
+        return 1
+    size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(args.out) for f in fs)
+    print(f"build_pack: {args.out}: {len(b.symbols)} symbols, {len(b.sounds_meta)} sounds, "
+          f"{size / 1e6:.1f} MB in {time.time() - t0:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
