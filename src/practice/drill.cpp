@@ -1,0 +1,54 @@
+#include "practice/drill.h"
+
+#include "lessons/audio.h"
+#include "shell/belmaro.h"
+#include "utils/random.h"
+
+namespace practice {
+
+int uniqueDraw(std::vector<int>& pool) {
+  if (pool.empty()) return 0;
+  int p = Utils::randomRange(0, static_cast<int>(pool.size()) - 1);
+  int v = pool[static_cast<size_t>(p)];
+  pool.erase(pool.begin() + p);
+  return v;
+}
+
+Drill::Drill(std::shared_ptr<const rt::Symbol> s, int poolSize, std::string track, bool onMain)
+    : rt::Clip(std::move(s)), poolSize_(poolSize), trackName_(std::move(track)), onMain_(onMain) {
+  addFrameScript(1, [this] { entry(); });
+}
+
+rt::Clip* Drill::findTrack() const {
+  if (onMain_) return Belmaro::ROOT ? Belmaro::ROOT->child<rt::Clip>(trackName_) : nullptr;
+  return lessons::childClip(parent(), trackName_);
+}
+
+void Drill::entry() {
+  stop();
+  Belmaro::stopAllSound();
+  std::vector<int> pool;
+  for (int k = 1; k <= poolSize_; ++k) pool.push_back(k);
+  auto* holder = child<rt::Container>("mcRandomAlim");
+  if (holder) {
+    for (auto& c : std::vector<std::shared_ptr<rt::DisplayObject>>(holder->children())) {
+      int k = uniqueDraw(pool);  // a child that is not a tile still uses up its draw
+      auto* tile = dynamic_cast<rt::Clip*>(c.get());
+      if (!tile || k == 0) continue;
+      tile->gotoAndStop(k);
+      tile->on(rt::ev::TAP, "tileHandler", [this, tile](rt::Event&) { tapTile(*tile); }, self());
+    }
+  }
+  rt::Clip* t = findTrack();
+  track_ = t ? std::static_pointer_cast<rt::Clip>(t->self()) : nullptr;
+}
+
+void Drill::tapTile(rt::Clip& tile) {
+  Belmaro::stopAllSound();
+  const std::string label = "_" + std::to_string(tile.currentFrame());
+  if (auto t = track_.lock()) t->gotoAndPlay(label);
+  lessons::showPause();
+  Belmaro::FRAME_STR = label;
+}
+
+}  // namespace practice
