@@ -1,6 +1,19 @@
 #include "platform/sdl/input.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 namespace sdl {
+
+Input::Input(Window& window) : window_(window) {
+  const char* t = std::getenv("DRAVILO_TRACE_INPUT");
+  trace_ = t && *t && std::string(t) != "0";
+}
+
+void Input::trace(const char* what, const rt::Point& p) const {
+  if (trace_) std::fprintf(stderr, "input: %s %.1f %.1f\n", what, p.x, p.y);
+}
 
 rt::Key Input::keyOf(const SDL_Keysym& k) {
   if (k.sym == SDLK_ESCAPE || k.scancode == SDL_SCANCODE_AC_BACK) return rt::Key::Back;
@@ -40,6 +53,7 @@ Input::Result Input::handle(const SDL_Event& e, rt::Player& player) {
       rt::Point p;
       if (!window_.toStage(e.button.x, e.button.y, p)) return Result::None;  // a band
       mouseDown_ = true;
+      trace("down", p);
       player.pointerDown(p.x, p.y, 0, false);
       return Result::Handled;
     }
@@ -54,6 +68,7 @@ Input::Result Input::handle(const SDL_Event& e, rt::Player& player) {
         return Result::None;
       mouseDown_ = false;
       rt::Point p = window_.toStageUnclamped(e.button.x, e.button.y);
+      trace("up", p);
       player.pointerUp(p.x, p.y, 0, false);
       return Result::Handled;
     }
@@ -62,6 +77,7 @@ Input::Result Input::handle(const SDL_Event& e, rt::Player& player) {
       if (!window_.fractionToStage(e.tfinger.x, e.tfinger.y, p)) return Result::None;
       int slot = fingerSlot(e.tfinger.fingerId, true);
       if (slot < 0) return Result::None;
+      trace("finger-down", p);
       player.pointerDown(p.x, p.y, 1 + slot, true);
       return Result::Handled;
     }
@@ -75,6 +91,7 @@ Input::Result Input::handle(const SDL_Event& e, rt::Player& player) {
         player.pointerMove(p.x, p.y, 1 + slot, true);
       } else {
         fingerDown_[slot] = false;
+        trace("finger-up", p);
         player.pointerUp(p.x, p.y, 1 + slot, true);
       }
       return Result::Handled;
@@ -87,6 +104,7 @@ Input::Result Input::handle(const SDL_Event& e, rt::Player& player) {
       if (e.key.repeat) return Result::None;
       rt::Key k = keyOf(e.key.keysym);
       if (k == rt::Key::Other) return Result::None;
+      if (trace_) std::fprintf(stderr, "input: key %s\n", k == rt::Key::Back ? "back" : k == rt::Key::Menu ? "menu" : "search");
       bool deflt = player.keyDown(k, static_cast<int>(e.key.keysym.sym));
       // Back left to its default action leaves the app.
       if (k == rt::Key::Back && deflt) return Result::Quit;

@@ -12,7 +12,7 @@ namespace sdl {
 class Input {
  public:
   enum class Result { None, Handled, Quit };
-  explicit Input(Window& window) : window_(window) {}
+  explicit Input(Window& window);
   Result handle(const SDL_Event& e, rt::Player& player);
   // Starts or stops SDL text input to follow the player's focus.
   void followFocus(rt::Player& player);
@@ -21,7 +21,9 @@ class Input {
   static rt::Key keyOf(const SDL_Keysym& k);
 
  private:
+  void trace(const char* what, const rt::Point& p) const;
   Window& window_;
+  bool trace_ = false;  // DRAVILO_TRACE_INPUT: every pointer event on stderr, in stage units
   bool mouseDown_ = false;
   bool textInput_ = false;
   static constexpr int kMaxFingers = 10;
