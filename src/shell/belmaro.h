@@ -9,6 +9,11 @@
 #include "runtime/sound.h"
 
 class CreditsScreen;
+class TouchTool;
+class TouchToolEvent;
+namespace rt {
+class KeyEvent;
+}
 
 // The main class of the app: the class of the main timeline (frame 1 "start": the start
 // screen; frame 12 "main": the book state). Exactly one instance exists for a run; its static
@@ -54,12 +59,58 @@ class Belmaro : public rt::Clip {
   rt::Clip* book() const;
   rt::DisplayObject* control(const std::string& name) const;
 
+  // The exit confirmation (only where the platform has a dialog service).
   void showCloseAlert();
+  // Cancels the pending reminders and schedules one, a day from now.
   void showNotification();
   void gotoLeft();   // next page
   void gotoRight();  // previous page
 
+  // The id of the daily reminder; set by the start script.
+  int NOTIFICATION_ID = 0;
+
+  // Handlers, by the names the screens' descriptions use.
+  void gotoCreditsHandler();
+  void checkKeypress(rt::KeyEvent& e);
+  void backHandler();
+  void prevHandler();
+  void nextHandler();
+  void openPagePopup();
+  void playBtnHandler();
+  void delayCall1();
+  void touchDown(const TouchToolEvent& e);
+  void touchUp(const TouchToolEvent& e);
+
+  // Swipe state: the pending press (empty when none), press and release positions, distances
+  // and the direction of the last release.
+  struct TouchOrigin {
+    double x = 0, y = 0;
+    int z = 0;
+  };
+  std::optional<TouchOrigin> _objTouchOrigin;
+  int _iMouseStartX = 0, _iMouseStartY = 0, _iMouseCurrX = 0, _iMouseCurrY = 0;
+  int i_diffX = 0, i_diffY = 0;
+  std::string _strTouchDirection;
+  // The pointer tracker made by the last start script.
+  TouchTool* touchTool() const;
+
+  // A swipe from the press to the release: the direction ("up", "down", "left", "right") and
+  // whether it is long enough to turn a page.
+  struct Swipe {
+    std::string direction;
+    bool turns = false;
+  };
+  static Swipe classifySwipe(int startX, int startY, int endX, int endY);
+  static constexpr int SWIPE_MIN = 100;  // a turn needs more than this, horizontally
+
+  // The credits overlay is open.
+  static bool creditsOpen() { return creditWindow != nullptr; }
+
  private:
+  void startScript();
+  void bookScript();
+  void setupTouch();
+  void wireStartScreen();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   friend struct BelmaroAccess;

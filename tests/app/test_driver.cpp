@@ -72,11 +72,14 @@ TEST(Driver, PagesListsTheBookFramesWithLabelsAndSymbols) {
   EXPECT_EQ(out[1]["symbols"], json::array({"PageClip"}));
 }
 
-TEST(Driver, BackWithNoAppExitsAndOnlyStateAndRestartActAfterwards) {
-  auto out = runScript("key back\nget mcPlay\nstate\nrestart\nstate\nget mcPlay\n");
-  ASSERT_EQ(out.size(), 4u);
-  EXPECT_TRUE(out[0].contains("error"));
-  EXPECT_EQ(out[1]["exited"], true);
-  EXPECT_EQ(out[2]["exited"], false);
-  EXPECT_EQ(out[3]["kind"], "button");
+TEST(Driver, BackOnTheStartScreenAsksFirstAndOnlyStateAndRestartActAfterExit) {
+  // The app cancels Back's default: on the start screen it asks, and only "YES!" closes it.
+  auto out = runScript("key back\nstate\nanswer YES!\nget mcPlay\nstate\nrestart\nstate\nget mcPlay\n");
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(out[0]["exited"], false);
+  EXPECT_EQ(out[0]["dialog"]["title"], "Confirmation");
+  EXPECT_TRUE(out[1].contains("error"));
+  EXPECT_EQ(out[2]["exited"], true);
+  EXPECT_EQ(out[3]["exited"], false);
+  EXPECT_EQ(out[4]["kind"], "button");
 }

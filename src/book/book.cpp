@@ -1,0 +1,171 @@
+#include "book/book.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "runtime/player.h"
+#include "shell/belmaro.h"
+#include "shell/const.h"
+
+namespace {
+constexpr int64_t kMs = 1000;
+constexpr int kIndexPage = 1;
+constexpr int kQuietPage = 7;    // stops no sound of its own
+constexpr int kGlobalStopPage = 51;  // the platform's global stop only
+
+bool scrollPage(int page) { return page == 1 || page == 2 || page == 3 || page == 6; }
+
+int whole(double v) { return static_cast<int>(v); }
+}  // namespace
+
+Book::Book(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
+  for (int page = 1; page <= totalFrames(); ++page) addFrameScript(page, [this, page] { enterPage(page); });
+}
+
+rt::ScrollerSettings Book::scrollSettings() {
+  rt::ScrollerSettings s;
+  s.orientation = rt::ScrollerSettings::Orientation::Vertical;
+  s.viewW = Const::STAGE_WIDTH;
+  s.viewH = Const::STAGE_HEIGHT;
+  s.easing = rt::Easing::ExpoOut;
+  s.durationMs = 500;
+  s.holdArea = 10;
+  s.stickAtEnds = false;
+  s.startPercent = 0;
+  return s;
+}
+
+void Book::enterPage(int page) {
+  stop();
+  if (page == kIndexPage) {
+    enterIndex();
+  } else if (page == totalFrames()) {
+    enterLastPage();
+  } else if (page == kQuietPage) {
+    // nothing more
+  } else if (page == kGlobalStopPage) {
+    rt::Player::get().stopAllSounds();
+  } else {
+    Belmaro::stopAllSound();
+    if (scrollPage(page)) armScrollLater();
+  }
+}
+
+void Book::enterIndex() {
+  // Touch points (every pointer is one here); the mask only clips the list and is never drawn.
+  if (auto* m = childByName("mcMask")) m->visible = false;
+  drag_ = false;
+  stY = 0;
+  pressX_ = 0;
+  pressListY_ = 0;
+  wireChapters();
+  armScrollLater();
+}
+
+void Book::enterLastPage() {
+  Belmaro::stopAllSound();
+  auto* paypal = childByName("btnPaypal");
+  auto* bank = childByName("btnBankTransfer");
+  if (paypal)
+    paypal->on(rt::ev::TAP, "showPaypal", [this](rt::Event&) {
+      if (auto* p = childByName("mcPopup")) p->visible = true;
+    });
+  if (bank)
+    bank->on(rt::ev::TAP, "showBankTransfer", [this](rt::Event&) {
+      if (auto* p = childByName("mcPopup2")) p->visible = true;
+    });
+  if (Const::isGooglePlayStore) {
+    if (paypal) paypal->visible = false;
+    if (bank) bank->visible = false;
+  }
+}
+
+void Book::armScrollLater() {
+  // The timer belongs to the page's clip: leaving the page within the 50 ms cancels it.
+  auto* clip = childByName("clip");
+  if (!clip) return;
+  rt::Player::get().scheduler().after(clip->self(), SCROLL_DELAY_MS * kMs, [this] { setClipScroll(); });
+}
+
+void Book::wireChapters() {
+  auto* clip = child<rt::Container>("clip");
+  auto* list = clip ? clip->child<rt::Container>("mcChaptersBtn") : nullptr;
+  if (!list) return;
+  for (auto& ch : list->children()) {
+    auto* btn = dynamic_cast<rt::Button*>(ch.get());
+    if (!btn) continue;
+    btn->on(rt::ev::POINTER_DOWN, "chapterPress", [this](rt::Event& e) {
+      auto* p = dynamic_cast<rt::PointerEvent*>(&e);
+      auto* c = childByName("clip");
+      if (!p || !c) return;
+      pressX_ = whole(p->stageX);
+      pressListY_ = whole(c->y);
+    });
+    rt::DisplayObject* me = btn;
+    btn->on(rt::ev::TAP, "chapterTap", [this, me](rt::Event& e) {
+      auto* p = dynamic_cast<rt::PointerEvent*>(&e);
+      auto* c = childByName("clip");
+      if (!p || !c) return;
+      int dx = std::abs(whole(p->stageX) - pressX_);
+      int dy = std::abs(whole(c->y) - pressListY_);
+      if (dx > TAP_LIMIT || dy > TAP_LIMIT) return;  // the finger dragged the list
+      std::string key = me->name;
+      if (auto at = key.find("btn"); at != std::string::npos) key.erase(at, 3);
+      int page = frameOfLabel("_" + key);
+      if (page <= 0) return;  // no such chapter page: the index stays
+      gotoAndStop(page);
+      if (Belmaro::THIS) Belmaro::THIS->manageNP();
+    });
+  }
+}
+
+void Book::setClipScroll() {
+  auto* clip = childByName("clip");
+  if (!clip) return;
+  auto& pl = rt::Player::get();
+  if (!scroller_) scroller_ = std::make_unique<rt::KineticScroller>(scrollSettings());
+  scroller_->setContent(clip->self(), clip->height(), pl.nowUs());
+  if (auto* m = childByName("mcMask")) clip->mask = m->self();
+  drag_ = false;
+  std::string key = "bookScroll#" + std::to_string(++armed_);
+  clip->on(rt::ev::POINTER_DOWN, "bookScroll", [this](rt::Event& e) {
+    auto* p = dynamic_cast<rt::PointerEvent*>(&e);
+    auto* c = childByName("clip");
+    if (!p || !c || drag_ || !scroller_) return;
+    scroller_->begin({p->stageX, p->stageY}, rt::Player::get().nowUs());
+    drag_ = true;
+    stY = whole(std::abs(c->y));
+    keepTicking();
+  });
+  clip->on(rt::ev::POINTER_MOVE, "bookScroll", [this](rt::Event& e) {
+    auto* p = dynamic_cast<rt::PointerEvent*>(&e);
+    if (!p || !drag_ || !scroller_) return;
+    scroller_->follow({p->stageX, p->stageY}, rt::Player::get().nowUs());
+  });
+  pl.stage().on(
+      rt::ev::POINTER_UP, key,
+      [this](rt::Event&) {
+        if (!scroller_) return;
+        scroller_->release(rt::Player::get().nowUs());
+        drag_ = false;
+        keepTicking();
+      },
+      clip->self());
+}
+
+void Book::keepTicking() {
+  if (ticking_ || !scroller_) return;
+  ticking_ = true;
+  rt::Player::get().tweens().ticker(self(), [this](int64_t now) {
+    scroller_->update(now);
+    bool more = scroller_->dragging() || scroller_->animating();
+    if (!more) ticking_ = false;
+    return more;
+  });
+}
+
+int Book::getDiff() const {
+  auto* clip = childByName("clip");
+  if (!clip) return 0;
+  return whole(std::abs(stY - std::abs(clip->y)));
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <memory>
+
+#include "runtime/clip.h"
+#include "runtime/scroller.h"
+
+// The book `mcCon`: one page per frame. Entering a page runs the book's own step for it (below)
+// and then the entry code of what is placed on the page. Pages 1, 2, 3 and 6 scroll their `clip`
+// vertically inside `mcMask` with one kinetic scroller that the book keeps for its whole life.
+//
+//   1          the chapter index: chapter buttons wired, scrolling armed 50 ms later
+//   2, 3, 6    stopAllSound; scrolling armed 50 ms later
+//   7          nothing more
+//   51         the platform's global stop only (the pause button and the tracks stay as they are)
+//   last       stopAllSound; the donation buttons open their popups, hidden in the store edition
+//   the rest   stopAllSound
+class Book : public rt::Clip {
+ public:
+  explicit Book(std::shared_ptr<const rt::Symbol> symbol);
+
+  // Arms the scrolling of the current page's `clip`, with `mcMask` as its mask.
+  void setClipScroll();
+  // How far the scrolled content has moved since its drag began, in whole units.
+  int getDiff() const;
+
+  // A chapter tap whose finger or list moved more than this is a drag, not a tap.
+  static constexpr int TAP_LIMIT = 50;
+  static constexpr int SCROLL_DELAY_MS = 50;
+  static rt::ScrollerSettings scrollSettings();
+
+  // The scroller (null until scrolling is first armed) and whether a drag is in progress.
+  const rt::KineticScroller* scroller() const { return scroller_.get(); }
+  bool dragging() const { return drag_; }
+
+ private:
+  void enterPage(int page);
+  void enterIndex();
+  void enterLastPage();
+  void armScrollLater();
+  void wireChapters();
+  void keepTicking();
+
+  std::unique_ptr<rt::KineticScroller> scroller_;
+  bool drag_ = false;
+  int stY = 0;
+  int pressX_ = 0, pressListY_ = 0;  // the chapter tap test: the press and the list at the press
+  bool ticking_ = false;
+  int armed_ = 0;  // scroll arming count, for distinct listener keys
+};
