@@ -429,6 +429,8 @@ def lesson(b, pg, n, name, ctl, y0, where):
     y = y0
     labels = ctl.get("labels", {})
     singles = [s for s in spec["buttons"]]
+    # a controller's own sub-title that it does not wire still shows, as on its sister pages
+    singles += [c for c in spec["clips"] if c == "mcSubTitle" and c not in singles]
     # the lesson board spans the width
     for bname in (C.BOARD1, C.BOARD):
         if bname in singles:
