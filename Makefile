@@ -17,7 +17,7 @@ DEB_PACKAGES := cmake make g++ pkg-config git python3 \
   xvfb xauth xdotool imagemagick \
   clang libclang-rt-14-dev
 
-.PHONY: all deps configure build pack run test clean
+.PHONY: all deps configure build pack run test sanitize fuzz clean
 
 all: build
 
@@ -36,8 +36,28 @@ $(BUILD)/.deps-ok: Makefile
 	fi
 	@mkdir -p $(BUILD) && touch $@
 
+ASAN_BUILD := $(BUILD)-asan
+FUZZ_BUILD := $(BUILD)-fuzz
+
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) > $(BUILD)/cmake.log || (cat $(BUILD)/cmake.log; exit 1)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DDRAVILO_ASAN_DIR=$(abspath $(ASAN_BUILD)) -DDRAVILO_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) \
+	  > $(BUILD)/cmake.log || (cat $(BUILD)/cmake.log; exit 1)
+
+# The unit and app tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@mkdir -p $(ASAN_BUILD)
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRAVILO_SANITIZE=ON -DDRAVILO_BENCH=OFF \
+	  > $(ASAN_BUILD)/cmake.log || (cat $(ASAN_BUILD)/cmake.log; exit 1)
+	@cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests app_tests
+	@ln -sfn $(abspath $(PACK)) $(ASAN_BUILD)/pack
+
+# libFuzzer targets, built with clang.
+fuzz: deps
+	@mkdir -p $(FUZZ_BUILD)
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DDRAVILO_FUZZ=ON -DDRAVILO_TESTS=OFF -DDRAVILO_BENCH=OFF > $(FUZZ_BUILD)/cmake.log || (cat $(FUZZ_BUILD)/cmake.log; exit 1)
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
@@ -53,8 +73,8 @@ run: build pack
 	  $(BUILD)/dravilo --pack $(PACK) --tour $(BUILD)/tour; \
 	fi
 
-test: build pack
+test: build pack sanitize fuzz
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
