@@ -1,13 +1,96 @@
 #include "ui/credits_screen.h"
 
-CreditsScreen::CreditsScreen(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {}
+#include "runtime/player.h"
+#include "shell/belmaro.h"
+#include "shell/const.h"
+#include "ui/url.h"
+
+namespace {
+
+constexpr int64_t kMs = 1000;
+constexpr double kFadeMs = 500;
+constexpr int64_t kActionDelayUs = 200 * kMs;
+
+const rt::Platform& services() { return rt::Player::get().platform(); }
+
+}  // namespace
+
+CreditsScreen::CreditsScreen(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
+  // Made transparent: it only shows through its fade-in.
+  alpha = 0;
+  if (auto* m = childByName("btnMail")) m->on(rt::ev::TAP, "mailHandler", [this](rt::Event&) { mailHandler(); });
+  for (const char* n : {"mcHead", "pic1", "pic2", "nameHafiz", "mcBg"})
+    if (auto* o = childByName(n)) o->on(rt::ev::TAP, "closeHandler", [this](rt::Event&) { closeHandler(); });
+  addFrameScript(1, [this] {
+    stop();
+    firstFrame();
+  });
+}
+
 CreditsScreen::~CreditsScreen() = default;
-void CreditsScreen::showHandler() {}
-void CreditsScreen::closeHandler() {}
-void CreditsScreen::firstFrame() {}
-void CreditsScreen::wireActions() {}
-void CreditsScreen::shareHandler() {}
-void CreditsScreen::rateHandler() {}
-void CreditsScreen::feedbackHandler() {}
-void CreditsScreen::ourWorkHandler() {}
-void CreditsScreen::mailHandler() {}
+
+void CreditsScreen::firstFrame() {
+  auto& player = rt::Player::get();
+  // The picture of the app beneath the overlay: the overlay itself is left out of it.
+  const bool wasVisible = visible;
+  visible = false;
+  picture_ = player.renderStage(Const::STAGE_WIDTH, Const::STAGE_HEIGHT);
+  visible = wasVisible;
+  player.scheduler().after(self(), kActionDelayUs, [this] { wireActions(); });
+}
+
+void CreditsScreen::wireActions() {
+  actionsWired_ = true;
+  auto wire = [this](const char* name, void (CreditsScreen::*fn)()) {
+    if (auto* o = childByName(name)) o->on(rt::ev::TAP, name, [this, fn](rt::Event&) { (this->*fn)(); });
+  };
+  wire("btnShareToFriends", &CreditsScreen::shareHandler);
+  wire("btnRateUs", &CreditsScreen::rateHandler);
+  wire("btnSendFeedback", &CreditsScreen::feedbackHandler);
+  wire("btnOurWork", &CreditsScreen::ourWorkHandler);
+}
+
+void CreditsScreen::showHandler() {
+  auto& tw = rt::Player::get().tweens();
+  if (fade_) tw.cancel(fade_);
+  fade_ = tw.alpha(self(), 0, 1, kFadeMs, rt::Easing::ElasticIn, [this] { fade_ = 0; });
+}
+
+void CreditsScreen::closeHandler() {
+  if (closing_) return;  // already fading out
+  closing_ = true;
+  auto& tw = rt::Player::get().tweens();
+  if (fade_) tw.cancel(fade_);
+  fade_ = tw.alpha(self(), alpha, 0, kFadeMs, rt::Easing::ElasticIn, [this] {
+    fade_ = 0;
+    auto keep = self();  // the last owner may be creditWindow
+    if (parent()) removeFromParent();
+    if (Belmaro::creditWindow.get() == this) Belmaro::creditWindow.reset();
+  });
+}
+
+void CreditsScreen::shareHandler() {
+  auto* share = services().share;
+  if (!share) return;
+  const std::string subject = Const::strAppName + " - A timepass game on android play store!";
+  const std::string message = Const::strDescription() + ", Play '" + Const::strAppName + "' on android at " +
+                              Const::strApplicationURL;
+  // Plain text with the picture; the sheet's own sizes for it (800 × 800) are its matter.
+  share->share(subject, message, picture_);
+}
+
+void CreditsScreen::rateHandler() {
+  if (auto* rate = services().rate) rate->prompt();
+}
+
+void CreditsScreen::feedbackHandler() {
+  if (auto* mail = services().mail) mail->compose(Const::strMakerEmail, Const::strAppName, "");
+}
+
+void CreditsScreen::ourWorkHandler() {
+  if (auto* b = services().browser) b->open(Const::strSocialPage, "_blank");
+}
+
+void CreditsScreen::mailHandler() {
+  if (auto* b = services().browser) b->open(ui::mailtoUrl(Const::strMakerEmail), "_blank");
+}

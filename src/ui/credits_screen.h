@@ -3,6 +3,7 @@
 
 #include "platform/image.h"
 #include "runtime/clip.h"
+#include "runtime/tween.h"
 
 // Global, like Belmaro, which holds the open one in creditWindow.
 // The credits overlay: share, rate, feedback, the maker's pages, and the taps that close it.
@@ -37,4 +38,5 @@ class CreditsScreen : public rt::Clip {
   std::shared_ptr<const platform::Image> picture_;
   bool actionsWired_ = false;
   bool closing_ = false;
+  rt::Tweens::Id fade_ = 0;
 };

@@ -1,0 +1,69 @@
+#include "ui/app_list.h"
+
+#include <filesystem>
+
+#include <pugixml.hpp>
+
+#include "ui/url.h"
+
+namespace ui {
+
+namespace {
+
+bool safeRelative(const std::string& rel) {
+  if (rel.empty() || rel.find('\0') != std::string::npos || rel.find('\\') != std::string::npos) return false;
+  std::filesystem::path p(rel);
+  if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> packPath(const std::string& baseDir, const std::string& relative) {
+  if (!safeRelative(relative)) return std::nullopt;
+  return (std::filesystem::path(baseDir) / relative).lexically_normal().string();
+}
+
+AppList readAppList(const std::string& text) {
+  AppList out;
+  pugi::xml_document doc;
+  // pugixml drops a leading byte-order mark itself when told the text is UTF-8.
+  pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!r)
+    out.skipped.push_back(std::string("app list: not well-formed at offset ") + std::to_string(r.offset) + ": " +
+                          r.description() + "; the entries after it are left out");
+  pugi::xml_node root = doc.child("root");
+  int n = 0;
+  for (pugi::xml_node app : root.children("app")) {
+    ++n;
+    const std::string where = "app list: entry " + std::to_string(n);
+    pugi::xml_attribute title = app.attribute("title"), type = app.attribute("type"), logo = app.attribute("logo");
+    pugi::xml_node urlNode = app.child("app_url");
+    if (!title || !type || !logo) {
+      std::string missing = !title ? "title" : !type ? "type" : "logo";
+      out.skipped.push_back(where + " lacks its " + missing + " attribute and is left out");
+      continue;
+    }
+    if (!urlNode) {
+      out.skipped.push_back(where + " (\"" + std::string(title.value()) + "\") lacks its app_url and is left out");
+      continue;
+    }
+    auto url = externalAddress(urlNode.text().as_string());
+    if (!url) {
+      out.skipped.push_back(where + " (\"" + std::string(title.value()) +
+                            "\") has no usable http or https address and is left out");
+      continue;
+    }
+    if (!safeRelative(logo.value())) {
+      out.skipped.push_back(where + " (\"" + std::string(title.value()) +
+                            "\") has a logo path outside the pack and is left out");
+      continue;
+    }
+    out.entries.push_back({title.value(), type.value(), logo.value(), *url});
+  }
+  return out;
+}
+
+}  // namespace ui

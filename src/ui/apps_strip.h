@@ -1,0 +1,95 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/clip.h"
+#include "runtime/scroller.h"
+#include "runtime/tween.h"
+#include "ui/app_list.h"
+
+namespace ui {
+
+// The logo holder of an icon: its child `pic` is the image loader, which holds the picture once
+// it has loaded, at 120 × 120. A logo that cannot be read leaves `pic` empty.
+class mcIcon : public rt::Clip {
+ public:
+  static constexpr double LOGO_SIZE = 120;
+  explicit mcIcon(std::shared_ptr<const rt::Symbol> symbol);
+  // Loads the picture at `file` (a path, or none when the list's path was not usable).
+  void load(const std::optional<std::string>& file);
+  // The picture has loaded.
+  bool loaded() const;
+
+ private:
+  std::shared_ptr<rt::Container> pic_;
+};
+
+class mcApps;
+
+// One icon of the strip: the logo holder `mcIcons`, the title `txtLabel` and the background
+// `mcBg`, whose width is the icon's width.
+class AppIcon : public rt::Clip {
+ public:
+  static constexpr double MIN_WIDTH = 120;
+  explicit AppIcon(std::shared_ptr<const rt::Symbol> symbol);
+
+  // Fills the icon from a list entry and sizes it; returns the icon's width.
+  double setup(const AppEntry& entry, const std::string& baseDir);
+  double iconWidth() const;
+
+  std::string app_type;
+  std::string app_url;
+
+ private:
+  void pressHandler(rt::Event& e);
+  void releaseHandler(rt::Event& e);
+  mcApps* strip() const;
+};
+
+// The strip: reads the packaged list on its first frame and lays out one icon per entry in
+// `app_container`, left to right with gaps of 10; its `mcBg` is widened to the icons' extent.
+class mcApps : public rt::Clip {
+ public:
+  static constexpr double GAP = 10;
+  // A press and release further apart than this, horizontally, is a drag, not a tap.
+  static constexpr double TAP_TOLERANCE = 100;
+  static inline const std::string LIST_PATH = "self_advert/app_list.xml";
+
+  explicit mcApps(std::shared_ptr<const rt::Symbol> symbol);
+
+  // The list has been read (or failed to be) and the icons are built.
+  bool built() const { return built_; }
+  double stripWidth() const;
+
+  void iconPressed(double stageX) { lastPressX_ = stageX; }
+  void iconReleased(const AppIcon& icon, double stageX);
+
+ private:
+  void loadList();
+  void build(const AppList& list);
+
+  std::optional<double> lastPressX_;
+  bool built_ = false;
+};
+
+// The masked window that makes the strip draggable sideways. Shown only in the store edition.
+class mcAppWithMask : public rt::Clip {
+ public:
+  static constexpr double MASK_WIDTH = 750;
+  static constexpr double MASK_HEIGHT = 158;
+  explicit mcAppWithMask(std::shared_ptr<const rt::Symbol> symbol);
+
+  const rt::KineticScroller& scroller() const { return scroller_; }
+  bool isDragging() const { return dragging_; }
+
+ private:
+  void firstFrame();
+  void keepAnimating();
+
+  rt::KineticScroller scroller_;
+  bool dragging_ = false;
+  rt::Tweens::Id ticker_ = 0;
+};
+
+}  // namespace ui
