@@ -88,7 +88,7 @@ class Builder:
             s["stream"] = stream
         if actions:
             s["actions"] = {str(k): v for k, v in sorted(actions.items())}
-        s["placements"] = placements or []
+        s["placements"] = [q for p in (placements or []) for q in L.solid_border(p)]
         self.symbols[name] = s
         return name
 

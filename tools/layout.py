@@ -128,10 +128,12 @@ def text(t, font, size, color, x, y, w, h=None, align="center", name="", **kw):
 
 
 def centred_text(t, font, color, x, y, w, h, max_size, name="", **kw):
-    """A single line fitted into the box and centred in it."""
+    """A single line fitted into the box and centred in it (Arabic by its visual middle,
+    which sits about 1.2 em below the top of its line in Amiri Quran)."""
     size = fit_size(t, font, w - 8, h, max_size)
     lh = line_height(font, size)
-    return text(t, font, size, color, x + 4, y + (h - lh) / 2, w - 8, lh, name=name, **kw)
+    top = y + h / 2 - 1.2 * size if font == "arabic" else y + (h - lh) / 2
+    return text(t, font, size, color, x + 4, top, w - 8, lh, name=name, **kw)
 
 
 def lines_block(t, font, size, color, x, y, w, align="center", max_lines=None):
@@ -171,7 +173,7 @@ def grid(n, x, y, w, h, cols=None, min_tile=88, max_h=170, gap=GAP):
             continue
         th = min((h - (rows - 1) * gap) / rows, max_h, tw * 1.25)
         if th >= min_tile:
-            score = min(tw, th * 1.6)
+            score = min(tw, th * 1.6) - 4 * (rows * c - n)
             if best is None or score > best[0]:
                 best = (score, c, tw, th)
         elif fallback is None or rows * c < 0 or c > fallback[1]:
@@ -204,3 +206,37 @@ def overlaps(a, b):
     ax, ay, aw, ah = a
     bx, by, bw, bh = b
     return ax < bx + bw - 0.5 and bx < ax + aw - 0.5 and ay < by + bh - 0.5 and by < ay + ah - 0.5
+
+
+def _opaque(colour):
+    return len(colour) == 7 or colour.lower().endswith("ff")
+
+
+def solid_border(p):
+    """A shape with a border drawn as two shapes: the border colour below, the fill inset on
+    top. Every renderer draws that alike; translucent fills keep the single stroked shape."""
+    shp = p.get("shape")
+    if not shp or not shp.get("stroke") or not shp.get("sw") or not _opaque(shp["fill"]):
+        return [p]
+    sw = shp["sw"]
+    outer = dict(p, shape={k: v for k, v in shp.items() if k not in ("stroke", "sw")})
+    outer["shape"]["fill"] = shp["stroke"]
+    inner = {k: v for k, v in p.items() if k != "name"}
+    ishp = {k: v for k, v in shp.items() if k not in ("stroke", "sw")}
+    inner["mouse"] = False
+    if shp["type"] == "circle":
+        outer["shape"]["r"] = shp["r"] + sw / 2
+        ishp["r"] = max(0.5, shp["r"] - sw / 2)
+    else:
+        ishp["w"] = round(shp["w"] - 2 * sw, 1)
+        ishp["h"] = round(shp["h"] - 2 * sw, 1)
+        if shp.get("r"):
+            ishp["r"] = max(1, shp["r"] - sw)
+        inner["x"] = round(p.get("x", 0) + sw, 1)
+        inner["y"] = round(p.get("y", 0) + sw, 1)
+        if p.get("keys"):
+            inner["keys"] = [dict(k, **({"x": round(k["x"] + sw, 1)} if "x" in k else {}),
+                                  **({"y": round(k["y"] + sw, 1)} if "y" in k else {}))
+                             for k in p["keys"]]
+    inner["shape"] = ishp
+    return [outer, inner]

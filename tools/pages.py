@@ -475,8 +475,11 @@ def lesson(b, pg, n, name, ctl, y0, where):
             raise ContentError(f"{where}: needs charts.{cname}")
     bottom = L.CONTENT_BOTTOM
     avail = bottom - y
-    total_items = sum(len(charts[c]["items"]) + (1 if charts[c].get("final") else 0)
-                      for c, _ in conts) or 1
+    def rows_of(c):
+        cnt = len(charts[c]["items"]) + (1 if charts[c].get("final") else 0)
+        c0 = charts[c].get("cols") or min(6, max(2, math.ceil(math.sqrt(cnt))))
+        return math.ceil(cnt / c0)
+    total_rows = sum(rows_of(c) for c, _ in conts) or 1
     for cname, inst in conts:
         ch = charts[cname]
         if ch.get("title"):
@@ -484,9 +487,11 @@ def lesson(b, pg, n, name, ctl, y0, where):
                                      mouse=False))
             y += 44
         cnt = len(ch["items"]) + (1 if ch.get("final") else 0)
-        h = (avail - 50 * len(conts)) * cnt / total_items if not scroll else 10 ** 6
+        h = (avail - 50 * len(conts)) * rows_of(cname) / total_rows
         if scroll:
-            h = ch.get("rows_h", 150) * math.ceil(cnt / (ch.get("cols") or 3)) + 10 * 40
+            rows = math.ceil(cnt / (ch.get("cols") or 3))
+            h = ch.get("rows_h", 150) * rows + L.GAP * (rows - 1)
+            ch = dict(ch, max_h=ch.get("rows_h", 150))
         place_, boxes, used = b.chart(name, cname, ch, (CX, y, CW, h), where, n,
                                       big=ch.get("size", 64))
         pl.append(place_)
@@ -539,10 +544,14 @@ def indicator(b, name, boxes, n):
     for k in range(1, n + 1):
         bx, by, _, _ = boxes[k - 1]
         keys.append({"f": k + 1, "x": bx - 4, "y": by - 4, "visible": True})
+    w, h, t = bw + 8, bh + 8, 6
+    ring = b.sym(f"{name}.ring", placements=[
+        L.rect(w, h, "#c8963e26", r=16, mouse=False),
+        L.rect(w, t, L.ACCENT, mouse=False), L.rect(w, t, L.ACCENT, y=h - t, mouse=False),
+        L.rect(t, h, L.ACCENT, mouse=False), L.rect(t, h, L.ACCENT, x=w - t, mouse=False)])
     b.sym(name, frames=n + 1, labels={f"_{k}": k + 1 for k in range(1, n + 1)},
           actions={k: "stop" for k in range(1, n + 2)},
-          placements=[L.rect(bw + 8, bh + 8, "#c8963e22", stroke=L.ACCENT, sw=5, r=16,
-                             mouse=False, keys=keys)])
+          placements=[L.place(ring, 0, 0, "", mouse=False, keys=keys)])
 
 
 def heading_clip(b, clip, sound):
