@@ -1,0 +1,565 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the real binary under Xvfb: real windows, real input (xdotool), real
+screenshots (ImageMagick `import`), the real audio path (SDL's disk audio driver).
+
+    e2e.py CASE --dravilo BIN --fixture DIR [--pack DIR]
+
+Exit 0: pass, 1: fail, 77: skipped (a needed pack, program or app behaviour is not there yet).
+"""
+import argparse
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+FIXTURE_BG = (0xfd, 0xf6, 0xe3)
+STAGE_W, STAGE_H = 750, 1334
+
+
+class Skip(Exception):
+    pass
+
+
+class Fail(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Fail(what)
+    print("ok:", what)
+
+
+# ------------------------------------------------------------------ pictures
+class Picture:
+    def __init__(self, w, h, rgb):
+        self.w, self.h, self.rgb = w, h, rgb
+
+    @staticmethod
+    def read(path_or_bytes):
+        data = path_or_bytes
+        if isinstance(path_or_bytes, str):
+            data = subprocess.run(["convert", path_or_bytes, "-depth", "8", "ppm:-"], check=True,
+                                  capture_output=True).stdout
+        # P6 header: magic, width, height, maxval, separated by whitespace.
+        fields, i = [], 0
+        while len(fields) < 4:
+            while data[i:i + 1].isspace():
+                i += 1
+            j = i
+            while not data[j:j + 1].isspace():
+                j += 1
+            fields.append(data[i:j])
+            i = j
+        i += 1
+        w, h = int(fields[1]), int(fields[2])
+        return Picture(w, h, data[i:i + w * h * 3])
+
+    def px(self, x, y):
+        x = min(max(int(x), 0), self.w - 1)
+        y = min(max(int(y), 0), self.h - 1)
+        o = (y * self.w + x) * 3
+        return tuple(self.rgb[o:o + 3])
+
+    def ink(self, x0, y0, x1, y1, bg, tol=90):
+        """Pixels in the rectangle far from the background colour."""
+        n = 0
+        for y in range(max(0, int(y0)), min(self.h, int(y1))):
+            for x in range(max(0, int(x0)), min(self.w, int(x1))):
+                p = self.px(x, y)
+                if sum(abs(p[k] - bg[k]) for k in range(3)) > tol:
+                    n += 1
+        return n
+
+    def ink_rows(self, x0, y0, x1, y1, bg, tol=90):
+        """Runs of rows that carry ink (lines of text)."""
+        runs, inside = 0, False
+        for y in range(max(0, int(y0)), min(self.h, int(y1))):
+            has = self.ink(x0, y, x1, y + 1, bg, tol) > 0
+            if has and not inside:
+                runs += 1
+            inside = has
+        return runs
+
+
+def close(a, b, tol=40):
+    return sum(abs(a[k] - b[k]) for k in range(3)) <= tol
+
+
+def diff(a, b, step=3):
+    """Mean absolute difference per channel between two pictures of the same size."""
+    if a.w != b.w or a.h != b.h:
+        raise Fail("pictures of different sizes: %dx%d and %dx%d" % (a.w, a.h, b.w, b.h))
+    tot, n = 0, 0
+    for y in range(0, a.h, step):
+        for x in range(0, a.w, step):
+            p, q = a.px(x, y), b.px(x, y)
+            tot += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2])
+            n += 3
+    return tot / n
+
+
+# ------------------------------------------------------------------ show-all
+class View:
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.scale = min(w / STAGE_W, h / STAGE_H)
+        self.ox = (w - STAGE_W * self.scale) / 2
+        self.oy = (h - STAGE_H * self.scale) / 2
+
+    def to_window(self, x, y):
+        return self.ox + x * self.scale, self.oy + y * self.scale
+
+    def rect(self, x, y, w, h):
+        a = self.to_window(x, y)
+        b = self.to_window(x + w, y + h)
+        return a[0], a[1], b[0], b[1]
+
+
+# ------------------------------------------------------------------ X server and app
+class Display:
+    def __init__(self):
+        if not shutil.which("Xvfb") or not shutil.which("xdotool") or not shutil.which("import"):
+            raise Skip("Xvfb, xdotool or ImageMagick missing")
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten",
+                                      "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        num = b""
+        while not num.endswith(b"\n"):
+            c = os.read(r, 1)
+            if not c:
+                raise Skip("Xvfb did not start")
+            num += c
+        os.close(r)
+        self.name = ":" + num.decode().strip()
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+class App:
+    def __init__(self, ctx, args, audio_file=None, extra_env=None):
+        self.ctx = ctx
+        env = dict(os.environ)
+        env["DISPLAY"] = ctx.display.name
+        env["DRAVILO_TRACE_INPUT"] = "1"
+        env.pop("WAYLAND_DISPLAY", None)
+        if audio_file:
+            env["SDL_AUDIODRIVER"] = "disk"
+            env["SDL_DISKAUDIOFILE"] = audio_file
+        else:
+            env["SDL_AUDIODRIVER"] = "dummy"
+        env.update(extra_env or {})
+        self.log = tempfile.NamedTemporaryFile(prefix="dravilo-e2e-", suffix=".log", delete=False)
+        self.proc = subprocess.Popen([ctx.dravilo] + args, env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.env = env
+        self.wid = None
+        deadline = time.time() + 15
+        while time.time() < deadline and self.wid is None:
+            if self.proc.poll() is not None:
+                raise Fail("the app ended at once:\n" + self.output())
+            r = self.xdo("search", "--name", "^Dravilo$", check=False)
+            if r.strip():
+                self.wid = r.split()[0]
+            else:
+                time.sleep(0.1)
+        if not self.wid:
+            raise Fail("no window appeared")
+        self.xdo("windowmove", self.wid, "0", "0")
+        self.settle()
+
+    def xdo(self, *a, check=True):
+        r = subprocess.run(["xdotool"] + list(a), env=self.env, capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise Fail("xdotool %s: %s" % (" ".join(a), r.stderr))
+        return r.stdout
+
+    def geometry(self):
+        out = self.xdo("getwindowgeometry", "--shell", self.wid)
+        g = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(g["WIDTH"]), int(g["HEIGHT"])
+
+    def view(self):
+        return View(*self.geometry())
+
+    def settle(self, t=0.6):
+        """Waits until the window shows the same picture twice in a row."""
+        time.sleep(t)
+        last = None
+        for _ in range(20):
+            p = self.shot()
+            if last is not None and p.rgb == last.rgb:
+                return p
+            last = p
+            time.sleep(0.25)
+        return last
+
+    def shot(self, path=None):
+        data = subprocess.run(["import", "-window", self.wid, "-depth", "8", "ppm:-"], env=self.env, check=True,
+                              capture_output=True).stdout
+        if path:
+            with open(path, "wb") as f:
+                f.write(data)
+        return Picture.read(data)
+
+    def click(self, x, y, stage=True):
+        if stage:
+            x, y = self.view().to_window(x, y)
+        self.xdo("mousemove", "--window", self.wid, str(int(round(x))), str(int(round(y))), "click", "1")
+        time.sleep(0.1)
+
+    def key(self, name):
+        self.xdo("key", "--window", self.wid, name)
+        time.sleep(0.1)
+
+    def resize(self, w, h):
+        self.xdo("windowsize", self.wid, str(w), str(h))
+        deadline = time.time() + 5
+        while self.geometry() != (w, h) and time.time() < deadline:
+            time.sleep(0.05)
+        return self.settle()
+
+    def output(self):
+        self.log.flush()
+        with open(self.log.name, errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        os.unlink(self.log.name)
+
+
+def pointer_events(text):
+    ev = []
+    for line in text.splitlines():
+        if line.startswith("input: "):
+            w = line.split()
+            ev.append((w[1], float(w[2]), float(w[3])) if len(w) >= 4 else (w[1], w[2]))
+    return ev
+
+
+def disk_peak(path):
+    """Largest sample magnitude the audio device received (16-bit signed)."""
+    if not os.path.exists(path):
+        return 0
+    with open(path, "rb") as f:
+        data = f.read()
+    n = len(data) // 2
+    if n == 0:
+        return 0
+    return max(abs(v) for v in struct.unpack("<%dh" % n, data[:n * 2]))
+
+
+class Ctx:
+    def __init__(self, a):
+        self.dravilo = a.dravilo
+        self.fixture_src = a.fixture
+        self.pack = a.pack
+        self.tmp = tempfile.mkdtemp(prefix="dravilo-e2e-")
+        self.display = None
+
+    def x(self):
+        if not self.display:
+            self.display = Display()
+        return self.display
+
+    def fixture(self):
+        d = os.path.join(self.tmp, "fixture")
+        if not os.path.exists(d):
+            if not shutil.which("sox"):
+                raise Skip("sox missing: no tone for the fixture")
+            subprocess.run([os.path.join(self.fixture_src, "make_fixture.sh"), d], check=True)
+        return d
+
+    def real_pack(self):
+        p = self.pack or os.environ.get("DRAVILO_PACK")
+        if not p or not os.path.exists(os.path.join(p, "scene.json")):
+            raise Skip("no content pack at %s (built by tools/build_pack.py)" % p)
+        return p
+
+    def data(self, name):
+        d = os.path.join(self.tmp, "data-" + name)
+        os.makedirs(d, exist_ok=True)
+        return d
+
+    def driver(self, pack, script):
+        r = subprocess.run([self.dravilo, "--headless", "--script", "-", "--pack", pack, "--data-dir",
+                            self.data("driver")], input=script, capture_output=True, text=True, timeout=120,
+                           env={k: v for k, v in os.environ.items() if k != "DISPLAY"})
+        return [json.loads(line) for line in r.stdout.splitlines() if line.strip()]
+
+    def close(self):
+        if self.display:
+            self.display.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+# ------------------------------------------------------------------ the backend, on the fixture pack
+def case_window_start(ctx):
+    """The window opens portrait, shows the whole stage, and draws each script where it belongs."""
+    ctx.x()
+    pack = ctx.fixture()
+    app = App(ctx, ["--pack", pack, "--data-dir", ctx.data("start"), "--mute"])
+    try:
+        pic = app.settle()
+        w, h = app.geometry()
+        check(h > w, "the window is portrait (%dx%d)" % (w, h))
+        v = app.view()
+        check(v.scale > 0.3, "the stage fills the window (scale %.3f)" % v.scale)
+        for sx, sy in [(4, 4), (746, 4), (4, 1330), (746, 1330)]:
+            check(close(pic.px(*v.to_window(sx, sy)), FIXTURE_BG), "stage colour at stage corner %d,%d" % (sx, sy))
+        ar = v.rect(50, 150, 650, 200)
+        hi = v.rect(50, 380, 650, 180)
+        check(pic.ink(*ar, FIXTURE_BG) > 200, "Arabic ink where txtArabic stands")
+        check(pic.ink(*hi, FIXTURE_BG) > 200, "Devanagari ink where txtHindi stands")
+        check(pic.ink_rows(*hi, FIXTURE_BG) >= 2, "the long Hindi line wraps inside its box")
+        check(pic.ink(*v.rect(0, 950, 750, 350), FIXTURE_BG) == 0, "nothing drawn where the stage is empty")
+        # The window shows what the offscreen renderer draws: one drawing code for both.
+        shot = os.path.join(ctx.tmp, "driver-start.png")
+        ctx.driver(pack, "wait 500\nshot %s\n" % shot)
+        x0, y0, x1, y1 = [int(round(c)) for c in v.rect(0, 0, STAGE_W, STAGE_H)]
+        ref = Picture.read(subprocess.run(["convert", shot, "-resize", "%dx%d!" % (x1 - x0, y1 - y0), "-depth", "8",
+                                           "ppm:-"], check=True, capture_output=True).stdout)
+        crop = Picture.read(subprocess.run(["convert", "ppm:-", "-crop", "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0),
+                                            "+repage", "-depth", "8", "ppm:-"],
+                                           input=b"P6\n%d %d\n255\n" % (pic.w, pic.h) + pic.rgb, check=True,
+                                           capture_output=True).stdout)
+        d = diff(crop, ref)
+        check(d < 6, "the window matches the offscreen picture of the same stage (mean difference %.2f)" % d)
+    finally:
+        app.stop()
+
+
+def case_window_landscape(ctx):
+    """A landscape window shows the whole stage between bands; clicks map back to stage units and
+    a click in a band reaches nothing; the device keys arrive as Back, Menu and Search."""
+    ctx.x()
+    pack = ctx.fixture()
+    app = App(ctx, ["--pack", pack, "--data-dir", ctx.data("land"), "--mute"])
+    try:
+        pic = app.resize(1200, 600)
+        v = app.view()
+        check(v.ox > 100 and abs(v.oy) < 1, "landscape: bands left and right (stage from x=%.0f)" % v.ox)
+        check(close(pic.px(v.ox / 2, 300), (0, 0, 0)), "left band is black")
+        check(close(pic.px(1200 - v.ox / 2, 300), (0, 0, 0)), "right band is black")
+        check(close(pic.px(*v.to_window(4, 4)), FIXTURE_BG) and close(pic.px(*v.to_window(746, 1330)), FIXTURE_BG),
+              "the whole stage is visible, corner to corner")
+        check(pic.ink(*v.rect(50, 150, 650, 200), FIXTURE_BG) > 100, "the Arabic heading is drawn, scaled down")
+        before = len(pointer_events(app.output()))
+        app.click(v.ox / 2, 300, stage=False)
+        app.click(1200 - v.ox / 3, 500, stage=False)
+        time.sleep(0.3)
+        check(len(pointer_events(app.output())) == before, "clicks in the bands reach nothing")
+        for sx, sy in [(375, 660), (20, 30), (730, 1310)]:
+            app.click(sx, sy)
+            time.sleep(0.2)
+            ev = [e for e in pointer_events(app.output()) if e[0] == "down"]
+            check(ev and abs(ev[-1][1] - sx) < 3 and abs(ev[-1][2] - sy) < 3,
+                  "a click at stage %d,%d lands there (%s)" % (sx, sy, ev[-1:] if ev else "none"))
+        # Search last: the app may answer it with a modal dialog.
+        for key in ["F10", "Menu", "F3"]:
+            app.key(key)
+        time.sleep(0.3)
+        keys = [e[1] for e in pointer_events(app.output()) if e[0] == "key"]
+        check(keys == ["menu", "menu", "search"], "F10, Menu and F3 arrive as Menu, Menu, Search (%s)" % keys)
+    finally:
+        app.stop()
+
+
+def case_sound_device(ctx):
+    """A clip's sound reaches the audio device; muted, nothing does; an undecodable sound is
+    one log line and the app runs on."""
+    ctx.x()
+    pack = ctx.fixture()
+    disk = os.path.join(ctx.tmp, "device.raw")
+    app = App(ctx, ["--pack", pack, "--data-dir", ctx.data("sound"), "--page", "1"], audio_file=disk)
+    try:
+        time.sleep(2.0)
+        check(disk_peak(disk) > 1000, "the tone reaches the device (peak %d)" % disk_peak(disk))
+    finally:
+        app.stop()
+    muted = os.path.join(ctx.tmp, "muted.raw")
+    app = App(ctx, ["--pack", pack, "--data-dir", ctx.data("mute"), "--page", "1", "--mute"], audio_file=muted)
+    try:
+        time.sleep(1.5)
+        check(disk_peak(muted) == 0, "--mute: the device gets nothing")
+    finally:
+        app.stop()
+    broken = os.path.join(ctx.tmp, "broken")
+    shutil.copytree(pack, broken)
+    with open(os.path.join(broken, "audio", "tone.ogg"), "wb") as f:
+        f.write(b"OggS but not really" * 10)
+    bad = os.path.join(ctx.tmp, "broken.raw")
+    app = App(ctx, ["--pack", broken, "--data-dir", ctx.data("broken"), "--page", "1"], audio_file=bad)
+    try:
+        time.sleep(2.0)
+        check(app.proc.poll() is None, "an undecodable sound does not stop the app")
+        lines = [l for l in app.output().splitlines() if "cannot play the sound tone" in l]
+        check(len(lines) == 1, "one log line for the undecodable sound (%d)" % len(lines))
+        check(disk_peak(bad) == 0, "and silence")
+    finally:
+        app.stop()
+
+
+def case_command_line(ctx):
+    """Bad arguments exit 2; the tour and the driver's shot need no display."""
+    bad = [["--bogus"], ["--page"], ["--page", "x"], ["--page", "0"], ["--headless"], ["--script", "f"],
+           ["--pack"], ["--tour", "a", "--screenshot", "b"]]
+    for args in bad:
+        r = subprocess.run([ctx.dravilo] + args, capture_output=True, text=True)
+        check(r.returncode == 2 and "usage:" in r.stderr, "%s: usage and exit 2" % " ".join(args))
+    r = subprocess.run([ctx.dravilo, "--version"], capture_output=True, text=True)
+    check(r.returncode == 0 and r.stdout.startswith("dravilo "), "--version")
+    pack = ctx.fixture()
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    tour = os.path.join(ctx.tmp, "tour")
+    r = subprocess.run([ctx.dravilo, "--pack", pack, "--tour", tour], capture_output=True, text=True, env=env)
+    check(r.returncode == 0 and tour in r.stdout, "the tour runs without a display and says where it went")
+    for n in (1, 2, 3):
+        p = Picture.read(os.path.join(tour, "page-%02d.png" % n))
+        check((p.w, p.h) == (STAGE_W, STAGE_H), "page-%02d.png is 750x1334" % n)
+    sheet = Picture.read(os.path.join(tour, "contact.png"))
+    check(sheet.w > 3 * 140 and sheet.h > 260, "contact.png holds the pages (%dx%d)" % (sheet.w, sheet.h))
+    p1 = Picture.read(os.path.join(tour, "page-01.png"))
+    p2 = Picture.read(os.path.join(tour, "page-02.png"))
+    check(diff(p1, p2) > 1, "pages differ from one another")
+    shot = os.path.join(ctx.tmp, "shot.png")
+    out = ctx.driver(pack, "shot %s\n" % shot)
+    check(out and out[0].get("width") == STAGE_W and os.path.exists(shot), "the driver's shot works headless")
+
+
+# ------------------------------------------------------------------ the app, on the real pack
+def need_book(ctx, pack):
+    out = ctx.driver(pack, "get mcPlay\ntap mcPlay\nwait 1600\nstate\n")
+    if not out or "error" in out[0]:
+        raise Skip("the pack has no play control mcPlay")
+    if out[-1].get("screen") != "book":
+        raise Skip("a tap on mcPlay does not open the book yet")
+    return out[0]
+
+
+def window_matches_driver(ctx, app, pic, pack, script, what, limit=8):
+    v = app.view()
+    shot = os.path.join(ctx.tmp, "ref.png")
+    ctx.driver(pack, script + "shot %s\n" % shot)
+    x0, y0, x1, y1 = [int(round(c)) for c in v.rect(0, 0, STAGE_W, STAGE_H)]
+    ref = Picture.read(subprocess.run(["convert", shot, "-resize", "%dx%d!" % (x1 - x0, y1 - y0), "-depth", "8",
+                                       "ppm:-"], check=True, capture_output=True).stdout)
+    crop = Picture.read(subprocess.run(["convert", "ppm:-", "-crop", "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0),
+                                        "+repage", "-depth", "8", "ppm:-"],
+                                       input=b"P6\n%d %d\n255\n" % (pic.w, pic.h) + pic.rgb, check=True,
+                                       capture_output=True).stdout)
+    d = diff(crop, ref)
+    check(d < limit, "%s (mean difference %.2f)" % (what, d))
+
+
+def case_app_start_and_book(ctx):
+    """The start screen shows; a click on the play control shows the book; Arabic text is drawn
+    where the chapter index puts it."""
+    pack = ctx.real_pack()
+    play = need_book(ctx, pack)
+    ctx.x()
+    app = App(ctx, ["--pack", pack, "--data-dir", ctx.data("app"), "--mute"])
+    try:
+        pic = app.settle(1.0)
+        window_matches_driver(ctx, app, pic, pack, "wait 1500\n", "the start screen shows")
+        app.click(play["x"] + play["width"] / 2, play["y"] + play["height"] / 2)
+        pic = app.settle(1.8)
+        window_matches_driver(ctx, app, pic, pack, "tap mcPlay\nwait 2500\n", "a click on the play control shows the book")
+        idx = ctx.driver(pack, "tap mcPlay\nwait 1600\nget **/mcChaptersBtn\n")[-1]
+        if "error" in idx:
+            raise Skip("the book has no chapter index mcChaptersBtn yet")
+        v = app.view()
+        r = v.rect(idx["x"], idx["y"], idx["width"], min(idx["height"], STAGE_H - idx["y"]))
+        bg = pic.px(*v.to_window(idx["x"] + 2, idx["y"] + 2))
+        check(pic.ink(*r, bg) > 300, "ink of the chapter index's Arabic text where the index draws it")
+    finally:
+        app.stop()
+
+
+def case_app_landscape(ctx):
+    """In a landscape window the whole stage shows with bands and a click still lands on the play
+    control; a click in a band does nothing."""
+    pack = ctx.real_pack()
+    play = need_book(ctx, pack)
+    ctx.x()
+    app = App(ctx, ["--pack", pack, "--data-dir", ctx.data("appland"), "--mute"])
+    try:
+        pic = app.resize(1200, 600)
+        v = app.view()
+        check(close(pic.px(v.ox / 2, 300), (0, 0, 0)), "bands beside the stage")
+        window_matches_driver(ctx, app, pic, pack, "wait 1500\n", "the whole start screen shows in landscape")
+        app.click(v.ox / 2, 300, stage=False)
+        pic = app.settle(1.0)
+        window_matches_driver(ctx, app, pic, pack, "wait 1500\n", "a click in a band changes nothing")
+        app.click(play["x"] + play["width"] / 2, play["y"] + play["height"] / 2)
+        pic = app.settle(1.8)
+        window_matches_driver(ctx, app, pic, pack, "tap mcPlay\nwait 2500\n", "the click lands on the play control")
+    finally:
+        app.stop()
+
+
+def case_app_tap_sound(ctx):
+    """A tapped sound reaches the audio device."""
+    pack = ctx.real_pack()
+    need_book(ctx, pack)
+    # The first segment button of the book's first page with one.
+    target = None
+    for page in range(1, 10):
+        r = ctx.driver(pack, "tap mcPlay\nwait 1600\ngoto %d\nwait 500\nget **/btn1\ntap **/btn1\nwait 300\nstate\n" % page)
+        if len(r) >= 2 and "error" not in r[0] and (r[-1].get("sounds") or r[-1].get("streams")):
+            target = (page, r[0])
+            break
+    if not target:
+        raise Skip("no page with a button btn1 that sounds yet")
+    ctx.x()
+    disk = os.path.join(ctx.tmp, "tap.raw")
+    page, btn = target
+    app = App(ctx, ["--pack", pack, "--data-dir", ctx.data("tap"), "--page", str(page)], audio_file=disk)
+    try:
+        app.settle(2.5)
+        app.click(btn["x"] + btn["width"] / 2, btn["y"] + btn["height"] / 2)
+        time.sleep(1.5)
+        check(disk_peak(disk) > 500, "the tapped sound reaches the device (peak %d)" % disk_peak(disk))
+    finally:
+        app.stop()
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("case", choices=sorted(CASES))
+    ap.add_argument("--dravilo", required=True)
+    ap.add_argument("--fixture", required=True)
+    ap.add_argument("--pack")
+    a = ap.parse_args()
+    ctx = Ctx(a)
+    try:
+        CASES[a.case](ctx)
+        return 0
+    except Skip as e:
+        print("skipped:", e)
+        return SKIP
+    except Fail as e:
+        print("FAILED:", e)
+        return 1
+    finally:
+        ctx.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
