@@ -68,6 +68,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, Repeating,
                          testing::Values(DriftCase{"one jump", 0}, DriftCase{"37 ms steps", 37 * kMs},
                                          DriftCase{"frame steps", 41'667}, DriftCase{"odd steps", 99'999}));
 
+// Run late (a slow frame), a repeating timer catches up on the times it was due and keeps its
+// phase: the next due time is never counted from the moment it ran.
+TEST(Scheduler, ARepeatingTimerRunLateKeepsItsPhase) {
+  rt::Scheduler s;
+  std::vector<int64_t> times;
+  s.every(nullptr, 100, [&] { times.push_back(s.now()); });
+  for (int64_t t : {105, 130, 350, 399, 400, 1010}) s.runDue(t);
+  EXPECT_EQ(times, (std::vector<int64_t>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}));
+  EXPECT_EQ(s.nextDue(), 1100);
+}
+
 TEST(Scheduler, CancelStopsATimerAlsoFromItsOwnCall) {
   Rig r(kStill);
   auto& s = r.player->scheduler();

@@ -178,8 +178,12 @@ TEST(Timeline, GotoFromAScriptRunsAtOnce) {
 
 TEST(Timeline, AChildRemovedByAnEarlierScriptIsNotRun) {
   Book r;
+  std::shared_ptr<rt::DisplayObject> held;  // still alive, only off the timeline
   fx::onFrame() = [&](fx::Probe& p, int f) {
-    if (p.who() == "c" && f == 1) r.root().childByName("d")->removeFromParent();
+    if (p.who() == "c" && f == 1) {
+      held = r.root().childByName("d")->self();
+      held->removeFromParent();
+    }
   };
   fx::trace().clear();
   r.root().gotoAndStop(5);
@@ -256,6 +260,19 @@ TEST(Tick, PhasesRunInOrder) {
   // Playheads (both already moved when ENTER_FRAME is heard), ENTER_FRAME, scripts with parents
   // before children, timers, tweens.
   EXPECT_EQ(join(fx::trace()), "enter:2/2 main@2 k@2 timer tween");
+}
+
+// A goto made by an ENTER_FRAME listener runs its own frame's script; the script of the frame
+// the tick had entered is not run any more.
+TEST(Tick, AGotoFromEnterFrameReplacesTheTicksScript) {
+  Rig r(kPlaying, {"main"});
+  r.root().on(rt::ev::ENTER_FRAME, "jump", [&](rt::Event&) {
+    if (r.root().currentFrame() == 2) r.root().gotoAndStop(3);
+  });
+  fx::trace().clear();
+  r.ticks(2);
+  EXPECT_EQ(join(fx::trace()), "main@3");
+  EXPECT_EQ(r.root().currentFrame(), 3);
 }
 
 // A child that begins on a tick is made on that tick and runs its frame 1 after its parent's
