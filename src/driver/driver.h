@@ -1,6 +1,7 @@
 #pragma once
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace rt {
 class StageRenderer;
@@ -15,6 +16,9 @@ struct Options {
   std::string script;    // command file, "-" for standard input
   rt::StageRenderer* renderer = nullptr;  // for `shot`; may be null
   rt::TextMetrics* text = nullptr;        // may be null
+  // Platform services to leave out, as a platform without them runs: any of "dialog",
+  // "notifications", "share", "mail", "rate".
+  std::vector<std::string> without;
 };
 
 // Boots the app on the headless backend and runs the script; one JSON object a line for

@@ -48,6 +48,13 @@ void Session::boot() {
   p.browser = &services_;
   p.keepAwake = &services_;
   p.log = &services_;
+  for (const auto& w : opts_.without) {
+    if (w == "dialog") p.dialog = nullptr;
+    if (w == "notifications") p.notifications = nullptr;
+    if (w == "share") p.share = nullptr;
+    if (w == "mail") p.mail = nullptr;
+    if (w == "rate") p.rate = nullptr;
+  }
   p.text = opts_.text;
   p.renderer = opts_.renderer;
   player_ = std::make_unique<rt::Player>(clock_, p, library_);
