@@ -191,6 +191,47 @@ TEST(Stream, NoFrameScriptIsSkippedWhenTheClockJumps) {
   EXPECT_EQ(fx::join(fx::trace()), "snd@74");
 }
 
+// A segment's end frame holds the playhead even when the clock jumps far past it.
+TEST(Stream, AJumpStopsOnTheFrameWhoseScriptStops) {
+  Track r;
+  r.player->setMaxCatchUpUs(100 * kMs);
+  fx::onFrame() = [](fx::Probe& p, int f) {
+    if (f == 40) p.stop();
+  };
+  r.snd().gotoAndPlay(30);
+  fx::trace().clear();
+  r.advanceTo(3000 * kMs);
+  EXPECT_EQ(r.snd().currentFrame(), 40);
+  EXPECT_FALSE(r.snd().isPlaying());
+  EXPECT_EQ(fx::trace().size(), 10u);
+  EXPECT_EQ(fx::trace().back(), "snd@40");
+  EXPECT_TRUE(r.audio.audible().empty());
+}
+
+// Started between two ticks, the playhead still shows the frame the audio is in at every tick
+// (to within the player's millisecond of lead) and enters each frame exactly once.
+TEST(Stream, APlayheadStartedBetweenTicksEntersEveryFrameOnce) {
+  Track r;
+  const int64_t start = 1'234'567;
+  r.advanceTo(start);
+  r.snd().gotoAndPlay(2);
+  fx::trace().clear();
+  int want = 3;
+  for (int n = 0; n < 24 * 6; ++n) {
+    r.ticks(1);
+    int64_t t = r.player->nowUs() - start;
+    int shown = r.snd().currentFrame();
+    EXPECT_GE(shown, 2 + t * 24 / 1'000'000) << "at " << t << " us";
+    EXPECT_LE(shown, 2 + (t + 1000) * 24 / 1'000'000) << "at " << t << " us";
+    for (; want <= shown; ++want) {
+      ASSERT_FALSE(fx::trace().empty());
+      EXPECT_EQ(fx::trace().front(), "snd@" + std::to_string(want));
+      fx::trace().erase(fx::trace().begin());
+    }
+    EXPECT_TRUE(fx::trace().empty()) << "a frame entered twice at " << t << " us";
+  }
+}
+
 TEST(Stream, WithoutAStreamSkippedFramesAreSkipped) {
   Rig r(R"({"symbols": {"main": {"frames": 500}}})", {"main"});
   r.player->setMaxCatchUpUs(100 * kMs);
