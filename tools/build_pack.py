@@ -373,7 +373,7 @@ def main(argv=None):
         if os.path.exists(args.out):
             shutil.rmtree(args.out)
         os.replace(tmp, args.out)
-    except (ContentError, SP.SpeechError) as e:
+    except (ContentError, SP.SpeechError, ValueError) as e:
         sys.stderr.write(f"build_pack: {e}\n")
         return 1
     size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(args.out) for f in fs)

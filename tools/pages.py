@@ -58,7 +58,7 @@ def pill(b, name, label, w=None, h=C.MIN_TAP, style="pill", size=30, font="hindi
     return b.button(name, w, h, label, font=font, style=style, size=size), max(w, C.MIN_TAP)
 
 
-def board(b, name, spec, w=CW, heading=False):
+def board(b, name, spec, w=CW, listen=True):
     """A lesson board (takhti): a tappable panel with its title and a few lines of text."""
     title = spec.get("title", "")
     body = spec.get("text", "")
@@ -68,10 +68,11 @@ def board(b, name, spec, w=CW, heading=False):
     h = max(h, 110)
     pl = [L.rect(w, h, L.BOARD, stroke=L.BOARD_EDGE, sw=3, r=18),
           L.rect(w - 16, 6, L.ACCENT, x=8, y=h - 14, r=3),
-          L.circle(36, L.PILL, w - 60, h / 2),
-          L.centred_text(b.book.ui["listen"], "hindi", L.PILL_TEXT, w - 96, h / 2 - 30, 72, 60, 22,
-                         mouse=False),
           L.text(title, "hindi", 34, L.HEAD, 20, 12, w - 150, 52, align="left", mouse=False)]
+    if listen:
+        pl += [L.circle(36, L.PILL, w - 60, h / 2),
+               L.centred_text(b.book.ui["listen"], "hindi", L.PILL_TEXT, w - 96, h / 2 - 30, 72,
+                              60, 22, mouse=False)]
     for i, line in enumerate(lines):
         pl.append(L.text(line, "hindi", size, L.TEXT, 20, 64 + i * L.line_height("hindi", size),
                          w - 150, align="left", mouse=False))
@@ -92,16 +93,9 @@ def shared_symbols(b, ui):
     letters = ui["letters"]
     if len(letters) != C.LETTERS:
         raise ContentError(f"content/ui.json: {len(letters)} letters, the alphabet has {C.LETTERS}")
-    frames_tile("AlifTile", [l[0] for l in letters], 120, 120)
-    b.symbols.update(_frames_tiles)
-    _frames_tiles.clear()
-    matra = ui["matra_tiles"]
-    frames_tile("MatraTile", matra, 120, 120)
-    b.symbols.update(_frames_tiles)
-    _frames_tiles.clear()
-    frames_tile("AlifBox", [l[0] for l in letters], 100, 140, face=True)
-    b.symbols.update(_frames_tiles)
-    _frames_tiles.clear()
+    frames_tile(b, "AlifTile", [l[0] for l in letters], 120, 120)
+    frames_tile(b, "MatraTile", ui["matra_tiles"], 120, 120)
+    frames_tile(b, "AlifBox", [l[0] for l in letters], 100, 140, face=True)
 
     # help button and credits
     pl, _ = [], None
@@ -122,19 +116,14 @@ def shared_symbols(b, ui):
     links(b, ui)
 
 
-_frames_tiles = {}
-
-
-def frames_tile(name, items, w, h, face=False):
+def frames_tile(b, name, items, w, h, face=False):
+    """A tile whose frame k shows item k; it rests on every frame."""
     pl = [L.rect(w, h, L.TILE, stroke=L.ACCENT if face else L.TILE_EDGE, sw=3, r=14)]
     for k, t in enumerate(items, 1):
-        size = L.fit_size(t, "arabic", w - 12, h - 8, 72)
-        lh = L.line_height("arabic", size)
-        pl.append(L.text(t, "arabic", size, L.INK, 6, (h - lh) / 2, w - 12, lh, mouse=False,
-                         **{"from": k, "to": k}))
-    _frames_tiles[name] = {"kind": "clip", "frames": len(items),
-                           "actions": {str(k): "stop" for k in range(1, len(items) + 1)},
-                           "placements": pl}
+        pl.append(L.centred_text(t, "arabic", L.INK, 0, 0, w, h, 72, mouse=False,
+                                 **{"from": k, "to": k}))
+    b.sym(name, frames=len(items), actions={k: "stop" for k in range(1, len(items) + 1)},
+          placements=pl)
 
 
 def credits(b, ui):
@@ -191,7 +180,7 @@ def donations(b, ui):
           L.centred_text(d["bank_title"], "hindi", L.HEAD, 0, 20, pw, 70, 38, mouse=False)]
     y = 120
     for line in d["bank_lines"]:
-        font = "hindi" if SP.voice_of(line) == "hi" else "latin"
+        font = "hindi" if any(0x0900 <= ord(c) <= 0x097F for c in line) else "latin"
         bl.append(L.text(line, font, 28, L.TEXT, 40, y, pw - 80, 50, align="left", mouse=False))
         y += 60
     bl.append(L.centred_text(d["bank_close"], "hindi", L.HEAD, 0, 620, pw, 60, 26, mouse=False))
@@ -607,7 +596,7 @@ def drill(b, n, name, ctl, y, where):
         y += 50
     else:
         pl_hint = None
-    boxes, used = L.grid(pool, CX, y, CW, L.CONTENT_BOTTOM - y, max_h=140)
+    boxes, used = L.grid(pool, CX, y, CW, L.CONTENT_BOTTOM - y, cols=ctl.get("cols"), max_h=140)
     tiles = []
     for k, (bx, by, bw, bh) in enumerate(boxes, 1):
         s = min(bw / 120, bh / 120)
@@ -679,7 +668,7 @@ def forms_page(b, n, name, ctl, y, where):
             letter = ip["letter"]
             forms = letter_forms(letter, ip.get("joins", True))
             heads = ui["form_heads"]
-            boxes, _ = L.grid_ltr(4, 20, 90, CW - 40, 440, cols=2)
+            boxes, _ = L.grid_ltr(4, 20, 90, CW - 40, 370, cols=2)
             for (bx, by, bw, bh), form, head in zip(boxes, forms, heads):
                 ipl.append(L.rect(bw, bh, L.TILE, x=bx, y=by, r=14, stroke=L.TILE_EDGE, sw=2,
                                   mouse=False, **f))
@@ -687,16 +676,18 @@ def forms_page(b, n, name, ctl, y, where):
                                           mouse=False, **f))
                 ipl.append(L.centred_text(head, "hindi", L.TEXT, bx, by + bh - 48, bw, 44, 24,
                                           mouse=False, **f))
-            ex_y = 560
+            ex_y = 475
         else:
-            ipl.append(L.centred_text(ip["show"], "arabic", L.INK, 20, 90, CW - 40, 300, 120,
+            ipl.append(L.centred_text(ip["show"], "arabic", L.INK, 20, 90, CW - 40, 260, 120,
                                       mouse=False, **f))
-            ex_y = 400
+            ex_y = 365
         if ip.get("example"):
             ipl.append(L.centred_text(ip["example"], "arabic", L.INK, 20, ex_y, CW - 40, 130, 64,
                                       mouse=False, **f))
             ex_y += 140
         if ip.get("note"):
+            if ex_y + 2 * 38 > ih - 88 - 30:
+                raise ContentError(f"{where}: inner page {k}: the note does not fit")
             lines, _ = L.lines_block(ip["note"], "hindi", 26, L.TEXT, 30, ex_y, CW - 60)
             ipl += [dict(p, **f) for p in lines]
         if k in scripted:
@@ -732,7 +723,7 @@ def game(b, n, ctl, y, where):
     ui = b.book.ui
     g = ui["game"]
     pl = []
-    h = board(b, "mcGameContainer.btn_takhtino11", ctl["board"])
+    h = board(b, "mcGameContainer.btn_takhtino11", ctl["board"], listen=False)
     pl.append(L.place("mcGameContainer.btn_takhtino11", CX, y, C.BOARD1))
     y += h + L.GAP
     gy = y
@@ -757,11 +748,16 @@ def game(b, n, ctl, y, where):
         cols = cards // 2
         bw = CW
         board_h = area_h - 110
-        boxes, _ = L.grid_ltr(cards, 0, 0, bw, board_h, cols=cols, max_h=400)
-        for k, (bx, by, cw_, ch_) in enumerate(boxes, 1):
-            s = min(cw_ / 100, ch_ / 140)
-            mg.append(L.place("mcBox", bx + (cw_ - 100 * s) / 2, by + (ch_ - 140 * s) / 2,
-                              f"tile{k}", sx=round(s, 3), sy=round(s, 3), **f))
+        # two rows of cards, as wide as the columns allow
+        cw_ = (bw - (cols - 1) * L.GAP) / cols
+        ch_ = (board_h - L.GAP) / 2
+        s = min(cw_ / 100, ch_ / 140, 2.2)
+        for k in range(cards):
+            r, c = divmod(k, cols)
+            bx = c * (cw_ + L.GAP) + (cw_ - 100 * s) / 2
+            by = r * (ch_ + L.GAP) + (ch_ - 140 * s) / 2
+            mg.append(L.place("mcBox", round(bx, 1), round(by, 1), f"tile{k + 1}",
+                              sx=round(s, 3), sy=round(s, 3), **f))
         mg.append(L.rect(bw, board_h, L.DIM, r=16, name="mcDim", visible=False, **f))
         bb, _ = pill(b, f"mcMatchGame.{back}", g["back"], w=240, style="soft")
         mg.append(L.place(bb, 0, area_h - 96, back, **f))
