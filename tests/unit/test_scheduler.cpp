@@ -14,17 +14,17 @@ const char* kStill = R"({"symbols": {"main": {"placements": [{"name": "page", "s
                                       "page": {"placements": [{"name": "part", "symbol": "part"}]},
                                       "part": {}}})";
 
-std::string at(Rig& r, const std::string& what) { return what + "@" + std::to_string(r.player->nowUs() / kMs); }
+std::string stamp(Rig& r, const std::string& what) { return what + "@" + std::to_string(r.player->nowUs() / kMs); }
 
 TEST(Scheduler, RunsInDueOrderTiesInCreationOrder) {
   Rig r(kStill);
   auto& s = r.player->scheduler();
   auto root = r.root().self();
-  s.after(root, 30 * kMs, [&] { note(at(r, "c")); });
-  s.after(root, 10 * kMs, [&] { note(at(r, "a1")); });
-  s.every(root, 10 * kMs, [&] { note(at(r, "e")); });
-  s.after(root, 10 * kMs, [&] { note(at(r, "a2")); });
-  s.after(nullptr, 20 * kMs, [&] { note(at(r, "b")); });
+  s.after(root, 30 * kMs, [&] { note(stamp(r, "c")); });
+  s.after(root, 10 * kMs, [&] { note(stamp(r, "a1")); });
+  s.every(root, 10 * kMs, [&] { note(stamp(r, "e")); });
+  s.after(root, 10 * kMs, [&] { note(stamp(r, "a2")); });
+  s.after(nullptr, 20 * kMs, [&] { note(stamp(r, "b")); });
   r.advanceTo(30 * kMs);
   EXPECT_EQ(join(fx::trace()), "a1@10 e@10 a2@10 e@20 b@20 c@30 e@30");
 }
@@ -33,9 +33,9 @@ TEST(Scheduler, TimersMadeByATimerRunWhenDueInTheSameAdvance) {
   Rig r(kStill);
   auto& s = r.player->scheduler();
   s.after(nullptr, 10 * kMs, [&] {
-    note(at(r, "first"));
-    s.after(nullptr, 0, [&] { note(at(r, "now")); });
-    s.after(nullptr, 5 * kMs, [&] { note(at(r, "later")); });
+    note(stamp(r, "first"));
+    s.after(nullptr, 0, [&] { note(stamp(r, "now")); });
+    s.after(nullptr, 5 * kMs, [&] { note(stamp(r, "later")); });
   });
   r.advanceTo(100 * kMs);
   EXPECT_EQ(join(fx::trace()), "first@10 now@10 later@15");

@@ -232,6 +232,26 @@ TEST(Stream, APlayheadStartedBetweenTicksEntersEveryFrameOnce) {
   }
 }
 
+// A sounding clip that wraps starts its stream again from the top; a silenced one stays silent.
+TEST(Stream, WrappingRestartsASoundingStreamOnly) {
+  Rig r(R"({"sounds": {"loop": {"file": "audio/loop.ogg", "ms": 1000}},
+            "symbols": {"main": {"placements": [{"name": "l", "symbol": "loop"}]},
+                        "loop": {"frames": 6, "stream": "loop", "actions": {"1": "stop"}}}})");
+  auto& l = r.clip("l");
+  l.gotoAndPlay(4);
+  r.ticks(3);  // 5, 6, 1
+  EXPECT_EQ(l.currentFrame(), 1);
+  ASSERT_EQ(r.audio.starts().size(), 2u);
+  EXPECT_DOUBLE_EQ(r.audio.starts()[0].offsetMs, offsetOf(4));
+  EXPECT_DOUBLE_EQ(r.audio.starts()[1].offsetMs, 0);
+  EXPECT_DOUBLE_EQ(r.audio.starts()[1].atMs, fx::tickUs(3) / 1000.0);
+  r.player->stopAllSounds();
+  r.ticks(6);  // round once more, silent
+  EXPECT_EQ(l.currentFrame(), 1);
+  EXPECT_EQ(r.audio.starts().size(), 2u);
+  EXPECT_TRUE(r.audio.audible().empty());
+}
+
 TEST(Stream, WithoutAStreamSkippedFramesAreSkipped) {
   Rig r(R"({"symbols": {"main": {"frames": 500}}})", {"main"});
   r.player->setMaxCatchUpUs(100 * kMs);
