@@ -117,6 +117,10 @@ def text(t, font, size, color, x, y, w, h=None, align="center", name="", **kw):
     h = h if h is not None else line_height(font, size)
     if font != "latin" and any("a" <= ch.lower() <= "z" for ch in t):
         raise ValueError(f"Latin letters in a {font} text (its font has none): {t}")
+    if font == "hindi" and any(0x0600 <= ord(ch) <= 0x06FF for ch in t):
+        raise ValueError(f"Arabic letters in a Hindi text (its font has none): {t}")
+    if font == "arabic" and any(0x0900 <= ord(ch) <= 0x097F for ch in t):
+        raise ValueError(f"Devanagari in an Arabic text (its font has none): {t}")
     spec = {"text": t, "font": font, "size": int(size), "color": color, "align": align,
             "w": round(w, 1), "h": round(h, 1)}
     for k in ("editable", "restrict", "maxChars", "bold"):
@@ -175,7 +179,7 @@ def grid(n, x, y, w, h, cols=None, min_tile=88, max_h=170, gap=GAP):
             continue
         th = min((h - (rows - 1) * gap) / rows, max_h, tw * 1.25)
         if th >= min_tile:
-            score = min(tw, th * 1.6) - 10 * (rows * c - n)
+            score = min(tw, th * 1.6) * (n / (rows * c)) ** 2
             if best is None or score > best[0]:
                 best = (score, c, tw, th)
         elif fallback is None or rows * c < 0 or c > fallback[1]:

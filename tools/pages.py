@@ -68,7 +68,9 @@ def board(b, name, spec, w=CW, listen=True):
     h = max(h, 110)
     pl = [L.rect(w, h, L.BOARD, stroke=L.BOARD_EDGE, sw=3, r=18),
           L.rect(w - 16, 6, L.ACCENT, x=8, y=h - 14, r=3),
-          L.text(title, "hindi", 34, L.HEAD, 20, 12, w - 150, 52, align="left", mouse=False)]
+          (L.text(title, "hindi", 34, L.HEAD, 20, 12, w - 150, 52, align="left", mouse=False)
+           if SP.voice_of(title) == "hi" else
+           L.text(title, "arabic", 34, L.INK, 20, 0, w - 150, 64, align="right", mouse=False))]
     if listen:
         pl += [L.circle(36, L.PILL, w - 60, h / 2),
                L.centred_text(b.book.ui["listen"], "hindi", L.PILL_TEXT, w - 96, h / 2 - 30, 72,
@@ -374,6 +376,8 @@ def build_page(b, pg):
         b.subclip(name, [pg["subtitle"]], where, kind="mcSubTitle")
         b.page_pl.append(L.place(name, CX, y, "mcSubTitle", mouse=False, **on(n)))
         y += 64 + L.GAP
+    if kind != "lesson" and (pg.get("examples")):
+        raise ContentError(f"{where}: examples belong on lesson pages")
     if kind == "index":
         index_page(b, pg, n)
     elif kind == "read":
@@ -386,6 +390,8 @@ def build_page(b, pg):
             raise ContentError(f"{where}: a lesson page needs controllers")
         for ctl in ctls:
             y = controller(b, pg, n, ctl, y)
+        if pg.get("note") or pg.get("examples"):
+            examples(b, pg, n, y)
     for inst, track in (pg.get("idle_tracks") or {}).items():
         b.page_pl.append(L.place(track, 0, 0, inst, mouse=False, **on(n)))
         b.idle.add(track)
@@ -849,6 +855,38 @@ def index_page(b, pg, n):
     b.page_pl.append(L.rect(W, L.BOTTOM - L.CONTENT_Y, "#000000", y=L.CONTENT_Y, name="mcMask",
                             **on(n)))
     b.page_pl.append(L.place("mcIndexChapter", 0, 0, "clip", mask="mcMask", **on(n)))
+
+
+def examples(b, pg, n, y):
+    """A note and a chart of examples that show, not speak (the page's buttons speak)."""
+    where = pg["_where"]
+    pl = []
+    y += 6
+    if pg.get("note"):
+        lines, h = L.lines_block(pg["note"], "hindi", 28, L.TEXT, CX + 10, y, CW - 20)
+        pl += lines
+        y += h + L.GAP
+    ex = pg.get("examples") or []
+    if ex:
+        items = [chart_item(v, f"{where}: example {i + 1}") for i, v in enumerate(ex)]
+        avail = L.CONTENT_BOTTOM - y
+        boxes, used = L.grid(len(items), CX, y, CW, min(avail, 420), cols=pg.get("example_cols"),
+                             max_h=200)
+        for it, (bx, by, bw, bh) in zip(items, boxes):
+            cap = it.get("caption")
+            top_h = bh * 0.68 if cap else bh
+            pl.append(L.rect(bw, bh, L.SOFT, x=bx, y=by, r=16, mouse=False))
+            pl.append(L.centred_text(it["text"], "arabic", L.INK, bx, by, bw, top_h, 80,
+                                     mouse=False))
+            if cap:
+                pl.append(L.centred_text(cap, "hindi", L.TEXT, bx, by + top_h - 6, bw,
+                                         bh - top_h, 26, mouse=False))
+        y += used
+    if y > L.CONTENT_BOTTOM + 1:
+        raise ContentError(f"{where}: the examples run {y - L.CONTENT_BOTTOM:.0f} units past the "
+                           "bottom of the page")
+    b.sym(f"p{n}.examples", placements=pl)
+    b.page_pl.append(L.place(f"p{n}.examples", 0, 0, "", mouse=False, **on(n)))
 
 
 def read_page(b, pg, n, y):
