@@ -14,6 +14,12 @@ void notifyStage(DisplayObject* o, bool on) {
 }
 }  // namespace
 
+// A child that outlives its container (held elsewhere, like the target of an event whose
+// listener turned the page) must not point at the container that is gone.
+Container::~Container() {
+  for (auto& c : children_) c->parent_ = nullptr;
+}
+
 DisplayObject* Container::childByName(const std::string& n) const {
   for (auto& c : children_)
     if (c->name == n) return c.get();

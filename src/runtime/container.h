@@ -9,6 +9,7 @@ namespace rt {
 
 class Container : public DisplayObject {
  public:
+  ~Container() override;
   const char* kindName() const override { return "container"; }
 
   const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
