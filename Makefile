@@ -49,7 +49,7 @@ sanitize: deps
 	@mkdir -p $(ASAN_BUILD)
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRAVILO_SANITIZE=ON -DDRAVILO_BENCH=OFF \
 	  > $(ASAN_BUILD)/cmake.log || (cat $(ASAN_BUILD)/cmake.log; exit 1)
-	@cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests app_tests
+	@cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests app_tests soak
 	@ln -sfn $(abspath $(PACK)) $(ASAN_BUILD)/pack
 
 # libFuzzer targets, built with clang.

@@ -247,7 +247,10 @@ void Belmaro::delayCall1() {
   }
   if (auto* b = control("btnBack")) b->on(rt::ev::TAP, "backHandler", [this](rt::Event&) { backHandler(); });
   if (auto* p = control("btnPrev")) {
-    p->visible = false;
+    // Hidden on page 1. A chapter button works from the first moment, so a chapter opened in
+    // these 40 ms keeps its previous button.
+    rt::Clip* b = book();
+    p->visible = b && b->currentFrame() > 1;
     p->on(rt::ev::TAP, "prevHandler", [this](rt::Event&) { prevHandler(); });
   }
   if (auto* n = control("btnNext")) n->on(rt::ev::TAP, "nextHandler", [this](rt::Event&) { nextHandler(); });
