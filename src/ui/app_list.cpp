@@ -35,6 +35,7 @@ AppList readAppList(const std::string& text) {
     out.skipped.push_back(std::string("app list: not well-formed at offset ") + std::to_string(r.offset) + ": " +
                           r.description() + "; the entries after it are left out");
   pugi::xml_node root = doc.child("root");
+  if (r && !root) out.skipped.push_back("app list: no root element; nothing to show");
   int n = 0;
   for (pugi::xml_node app : root.children("app")) {
     ++n;
