@@ -43,7 +43,7 @@ TEST(Lessons, NarrationsPlayAtEntryAndATapSilencesThem) {
     const char* tap;
   };
   for (Row r : {Row{7, "milihuisakle_only", "**/btnCon1/btn2"}, Row{24, "alif_madda", "**/btnCon1/btn1"},
-                Row{26, "jazm", "**/btnJasm"}, Row{29, "waw_madda", "**/btn_takhtino11"},
+                Row{26, "jazm", "**/btn_takhtino11"}, Row{29, "waw_madda", "**/btn_takhtino11"},
                 Row{34, "khadazabar", "**/btnCon1/btn1"}, Row{36, "khadazair_", "**/btn_takhtino11"},
                 Row{52, "dopaish_", "**/btnCon2/btn1"}, Row{6, "swar_head", "**/mcBtnCon/btn1"}}) {
     lt::App app;
