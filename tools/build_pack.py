@@ -227,6 +227,7 @@ class Builder:
             for k, (st, en, pcm) in enumerate(zip(starts, ends, pcms)):
                 span = (en - st) / FPS - LEAD_S - 0.04
                 if len(pcm) / SP.RATE > span:
+                    self.fitted.append((track, k + 1, len(pcm) / SP.RATE / span))
                     fitted = SP.fit(pcm, span)
                     if fitted is None:
                         raise ContentError(f"track {track} segment {k + 1}: speech of "
@@ -321,6 +322,7 @@ def main(argv=None):
         sp = SP.Speech(cache, os.path.join(args.content, "voice"), args.jobs)
         b = Builder(book, sp)
         b.sounds_meta = {}
+        b.fitted = []
         b._subclip_look = {}
         pages.build_scene(b)
         # speech
@@ -377,6 +379,9 @@ def main(argv=None):
         sys.stderr.write(f"build_pack: {e}\n")
         return 1
     size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(args.out) for f in fs)
+    for track, k, factor in b.fitted:
+        print(f"build_pack: {track} segment {k}: speech sped up {factor:.2f} times to fit its "
+              f"fixed frames")
     print(f"build_pack: {args.out}: {len(b.symbols)} symbols, {len(b.sounds_meta)} sounds, "
           f"{size / 1e6:.1f} MB in {time.time() - t0:.1f} s")
     return 0

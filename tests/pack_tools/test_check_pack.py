@@ -1,0 +1,372 @@
+"""The pack checker against broken copies of the real pack, and the builder's timing rules.
+
+The pack is build/pack when it is there (make builds it first), else it is built into a
+temporary folder with the speech cache under build/.
+"""
+import copy
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import build_pack  # noqa: E402
+import check_pack  # noqa: E402
+import contract as C  # noqa: E402
+from content_model import ContentError, chart_item  # noqa: E402
+
+_tmp = None
+PACK = None
+SCENE = None
+
+
+def setUpModule():
+    global _tmp, PACK, SCENE
+    _tmp = tempfile.mkdtemp(prefix="pack-tools-")
+    PACK = os.environ.get("DRAVILO_PACK_DIR") or os.path.join(ROOT, "build", "pack")
+    if not os.path.exists(os.path.join(PACK, "scene.json")):
+        PACK = os.path.join(_tmp, "pack")
+        rc = build_pack.main(["--out", PACK, "--cache", os.path.join(ROOT, "build", "speech-cache")])
+        if rc != 0:
+            raise RuntimeError("the pack does not build")
+    with open(os.path.join(PACK, "scene.json"), encoding="utf-8") as f:
+        SCENE = json.load(f)
+
+
+def tearDownModule():
+    shutil.rmtree(_tmp, ignore_errors=True)
+
+
+def broken_copy(mutate, copy_audio=False):
+    """A pack folder whose scene.json is the real one changed by `mutate`; the rest is linked."""
+    d = tempfile.mkdtemp(dir=_tmp)
+    for entry in os.listdir(PACK):
+        if entry == "scene.json":
+            continue
+        src = os.path.join(PACK, entry)
+        if entry == "audio" and copy_audio:
+            shutil.copytree(src, os.path.join(d, entry))
+        else:
+            os.symlink(src, os.path.join(d, entry))
+    scene = copy.deepcopy(SCENE)
+    mutate(scene, d)
+    with open(os.path.join(d, "scene.json"), "w", encoding="utf-8") as f:
+        json.dump(scene, f, ensure_ascii=False)
+    return d
+
+
+def sym(scene, name):
+    return scene["symbols"][name]
+
+
+def placement(scene, symbol, name, frame=None):
+    for p in sym(scene, symbol)["placements"]:
+        if p.get("name") == name and (frame is None or p.get("from", 1) <= frame <= p.get("to", 10 ** 6)):
+            return p
+    raise KeyError(f"{symbol}/{name}")
+
+
+def page_child(scene, page, name):
+    return placement(scene, C.BOOK_SYMBOL, name, page)
+
+
+def page_of(scene, controller):
+    for p in sym(scene, C.BOOK_SYMBOL)["placements"]:
+        if p.get("symbol") == controller:
+            return p["from"]
+    raise KeyError(controller)
+
+
+def set_action(scene, symbol, frame, value):
+    acts = sym(scene, symbol)["actions"]
+    if value is None:
+        acts.pop(str(frame), None)
+    else:
+        acts[str(frame)] = value
+
+
+def frame_of(scene, symbol, step, nth=0):
+    frames = sorted(int(f) for f, a in sym(scene, symbol)["actions"].items() if a == step)
+    return frames[nth]
+
+
+# --------------------------------------------------------------------- faults
+def drop_instance(scene, _):
+    s = sym(scene, "m13py")
+    s["placements"] = [p for p in s["placements"] if p.get("name") != "btnCon1"]
+
+
+def drop_chapter_label(scene, _):
+    del sym(scene, C.BOOK_SYMBOL)["labels"]["_5"]
+
+
+def button_without_segment(scene, _):
+    cont = placement(scene, "mc10", "btnCon1")["symbol"]
+    placement(scene, cont, "btn3")["name"] = "btn99"
+
+
+def segment_count(scene, _):
+    set_action(scene, "DAL_JAAL_RAA_SND", frame_of(scene, "DAL_JAAL_RAA_SND", "segmentEnd", 7), None)
+
+
+def final_hold_lost(scene, _):
+    f = frame_of(scene, "ai_sndsco", "finalHold")
+    set_action(scene, "ai_sndsco", f, "segmentEnd")
+
+
+def telling_frame_moved(scene, _):
+    s = sym(scene, "mcAlifSnd")
+    set_action(scene, "mcAlifSnd", 196, None)
+    set_action(scene, "mcAlifSnd", 200, "segmentEnd")
+    s["labels"]["_3"] = 201
+
+
+def heading_end(scene, _):
+    set_action(scene, "mcHeadSnd5", 547, None)
+    set_action(scene, "mcHeadSnd5", 500, "hold")
+
+
+def heading_wraps_not(scene, _):
+    set_action(scene, "mcHeadSndpais", sym(scene, "mcHeadSndpais")["frames"], "hold")
+
+
+def sound_missing(scene, _):
+    del scene["sounds"]["fehrist"]
+
+
+def game_label(scene, _):
+    del sym(scene, "mcMatchGame")["labels"]["three"]
+
+
+def game_cards(scene, _):
+    s = sym(scene, "mcMatchGame")
+    s["placements"] = [p for p in s["placements"] if not (p.get("name") == "tile14")]
+
+
+def card_end_frame(scene, _):
+    set_action(scene, "mcFun", 18, None)
+
+
+def main_label(scene, _):
+    sym(scene, "main")["labels"]["main"] = 2
+
+
+def bookmark_bar_gone(scene, _):
+    placement(scene, C.BOOK_SYMBOL, "mcBookMe")["to"] = C.PAGE_COUNT - 1
+
+
+def bookmark_rest(scene, _):
+    set_action(scene, "mcBookMark", sym(scene, "mcBookMark")["labels"]["red"], None)
+
+
+def tiny_button(scene, _):
+    s = sym(scene, "main.btnPause")
+    for p in s["placements"]:
+        if "shape" in p:
+            p["shape"]["w"] = 60
+        if "text" in p:
+            p["text"]["w"] = 50
+
+
+def donation_button(scene, _):
+    s = sym(scene, C.BOOK_SYMBOL)
+    s["placements"] = [p for p in s["placements"] if p.get("name") != "btnPaypal"]
+
+
+def indicator_label(scene, _):
+    ind = placement(scene, "m3soundic", "mcIndicator")["symbol"]
+    del sym(scene, ind)["labels"]["_12"]
+
+
+def inner_book_button(scene, _):
+    s = sym(scene, "mcForms2")
+    s["placements"] = [p for p in s["placements"] if p.get("name") != "btnSnd11"]
+
+
+def no1_label(scene, _):
+    no1 = page_child(scene, page_of(scene, "m18"), "no1")["symbol"]
+    del sym(scene, no1)["labels"]["leen"]
+
+
+def heading_without_sub(scene, _):
+    n = page_of(scene, "m11")
+    s = sym(scene, C.BOOK_SYMBOL)
+    s["placements"] = [p for p in s["placements"]
+                       if not (p.get("name") == "mcSubTitle" and p.get("from") == n)]
+
+
+def track_missing_on_page(scene, _):
+    n = page_of(scene, "mc102")
+    s = sym(scene, C.BOOK_SYMBOL)
+    s["placements"] = [p for p in s["placements"]
+                       if not (p.get("name") == "mcSound2" and p.get("from") == n)]
+
+
+def entry_unrestricted(scene, _):
+    placement(scene, "mcPageDialog", "txtPage")["text"]["restrict"] = ""
+
+
+class CheckerFindsFaults(unittest.TestCase):
+    CASES = [
+        (drop_instance, "m13py/btnCon1 is missing"),
+        (drop_chapter_label, "mcChaptersBtn/btn5 opens \"_5\""),
+        (button_without_segment, "btnCon1/btn99 plays \"_99\""),
+        (segment_count, "track DAL_JAAL_RAA_SND: has 18 segment ends, needs 19"),
+        (final_hold_lost, "track ai_sndsco: has 31 segment ends, needs 30"),
+        (telling_frame_moved, "track mcAlifSnd: segment 2 must end at frame 196, ends at 200"),
+        (heading_end, "heading clip mcHeadSnd5: must hold at frame 547"),
+        (heading_wraps_not, "heading clip mcHeadSndpais: must play past its last frame"),
+        (sound_missing, "sound fehrist: is not packaged"),
+        (game_label, "mcMatchGame label \"three\" must be on frame 13"),
+        (game_cards, "mcMatchGame frame 13/tile14 is missing"),
+        (card_end_frame, "mcBox/mcFun must stop at frame 18"),
+        (main_label, "main timeline: label \"main\" must be on frame 12"),
+        (bookmark_bar_gone, f"page {C.PAGE_COUNT} (_14): mcBookMe is missing"),
+        (bookmark_rest, "mcBookMark must rest (\"stop\") on \"red\""),
+        (tiny_button, "button main.btnPause: is 60 x 88, smaller than 88 x 88"),
+        (donation_button, f"page {C.PAGE_COUNT} (_14): btnPaypal is missing"),
+        (indicator_label, "clip/mcIndicator lacks \"_12\""),
+        (inner_book_button, "mcCharsExtraForms/mcCon inner page 11 lacks btnSnd11"),
+        (no1_label, "no1 lacks the label \"leen\" that m18 starts"),
+        (heading_without_sub, "mcHeadSnd (mcHeadSndpais) halts mcSubTitle, which the page lacks"),
+        (track_missing_on_page, "btnCon2 plays mcSound2, which the page lacks"),
+        (entry_unrestricted, "txtPage must be an editable entry restricted to 0-9"),
+    ]
+
+    def test_each_fault_is_named(self):
+        for mutate, expected in self.CASES:
+            with self.subTest(fault=mutate.__name__):
+                errors = check_pack.check(broken_copy(mutate), audio=False)
+                self.assertTrue(any(expected in e for e in errors),
+                                f"expected {expected!r} in:\n" + "\n".join(errors))
+
+    def test_faults_name_their_page(self):
+        errors = check_pack.check(broken_copy(drop_instance), audio=False)
+        n = page_of(SCENE, "m13py")
+        self.assertIn(f"page {n}: m13py/btnCon1 is missing", errors)
+
+    def test_command_line_exit_codes(self):
+        tool = os.path.join(ROOT, "tools", "check_pack.py")
+        bad = subprocess.run([sys.executable, tool, broken_copy(sound_missing), "--no-audio"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(bad.returncode, 1)
+        self.assertIn("sound fehrist: is not packaged", bad.stdout)
+        missing = subprocess.run([sys.executable, tool, os.path.join(_tmp, "nowhere")],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(missing.returncode, 1)
+        self.assertIn("cannot read scene.json", missing.stdout)
+
+
+class CheckerListensToTheAudio(unittest.TestCase):
+    def test_real_pack_is_complete(self):
+        self.assertEqual(check_pack.check(PACK, audio=True), [])
+
+    def test_silent_segment_and_silent_sound(self):
+        def silence(scene, d):
+            # segment 5 of zabar_snd and the sound "jazm" lose their speech
+            track = os.path.join(d, "audio", "zabar_snd.ogg")
+            ends = sorted(int(f) for f, a in scene["symbols"]["zabar_snd"]["actions"].items()
+                          if a == "segmentEnd")
+            tmp = track + ".wav"
+            subprocess.run(["sox", track, tmp], check=True)
+            _mute_span(tmp, track, ends[3] / C.FPS, (ends[4] - 1) / C.FPS)
+            os.remove(tmp)
+            sound = os.path.join(d, "audio", "jazm.ogg")
+            subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", sound, "trim", "0", "2"],
+                           check=True)
+        errors = check_pack.check(broken_copy(silence, copy_audio=True), audio=True)
+        self.assertTrue(any(e.startswith("track zabar_snd: segment 5 ") and e.endswith("is silent")
+                            for e in errors), errors)
+        self.assertIn("sound jazm: is silent", errors)
+        self.assertFalse(any("segment 4 " in e or "segment 6 " in e for e in errors), errors)
+
+
+def _mute_span(wav, out, start, end):
+    """Writes `wav` to `out` (Ogg Vorbis) with the stretch from start to end silenced."""
+    import array
+    import wave
+    with wave.open(wav, "rb") as w:
+        rate, width, ch = w.getframerate(), w.getsampwidth(), w.getnchannels()
+        data = array.array("h", w.readframes(w.getnframes()))
+    a, b = int(start * rate) * ch, int(end * rate) * ch
+    for i in range(a, min(b, len(data))):
+        data[i] = 0
+    tmp = wav + ".muted.wav"
+    with wave.open(tmp, "wb") as w:
+        w.setnchannels(ch)
+        w.setsampwidth(width)
+        w.setframerate(rate)
+        w.writeframes(data.tobytes())
+    subprocess.run(["sox", tmp, "-C", "-1", out], check=True)
+    os.remove(tmp)
+
+
+class TrackTiming(unittest.TestCase):
+    """The builder's placement of segments: fixed rows exact, free segments sized by speech."""
+
+    def plan(self, track, needs):
+        b = build_pack.Builder.__new__(build_pack.Builder)
+        return b.plan_track(track, needs)
+
+    def test_fixed_rows_are_exact(self):
+        for track, fixed in C.TELLING.items():
+            with self.subTest(track=track):
+                _, n, final = C.TRACKS[track]
+                ends = self.plan(track, [60] * (n + (1 if final else 0)))
+                for k, e in fixed.items():
+                    self.assertEqual(ends[k - 1], e)
+                self.assertEqual(ends, sorted(ends))
+
+    def test_free_segments_follow_speech_and_bounds(self):
+        ends = self.plan("zair_snd", [10, 100, 50, 50, 50, 50, 50, 50])
+        lengths = [e - s for s, e in zip([1] + ends[:-1], ends)]
+        self.assertEqual(lengths[0], C.SEGMENT_MIN_FRAMES)   # short speech gets the minimum
+        self.assertEqual(lengths[1], 100)
+        ends = self.plan("sndtairanaba", [60] * 12 + [500])
+        self.assertEqual(ends[-1] - ends[-2], C.SEGMENT_MAX_FRAMES)
+        self.assertEqual(self.plan("mc_ch2_1", [30] * 36)[0] - 1, C.SEGMENT_MIN_FRAMES)
+
+    def test_speech_too_long_for_the_longest_segment(self):
+        with self.assertRaises(ContentError):
+            self.plan("sndtairanaba", [60] * 12 + [C.SEGMENT_MAX_FRAMES + 1])
+
+
+class ContentItems(unittest.TestCase):
+    def test_item_forms(self):
+        cases = [
+            ("بَ", "بَ", [("ar", "بَ")]),
+            ("بٰ = بَا", "بٰ", [("ar", "بَا")]),
+            ("بِ | बे ज़ेर बि", "بِ", [("hi", "बे ज़ेर बि"), ("ar", "بِ")]),
+            ("بٖ = بِيْ | खड़ा ज़ेर", "بٖ", [("hi", "खड़ा ज़ेर"), ("ar", "بِيْ")]),
+            ({"text": "ب", "say": ["बे", "بَاءْ"]}, "ب", [("hi", "बे"), ("ar", "بَاءْ")]),
+        ]
+        for src, shown, said in cases:
+            with self.subTest(src=src):
+                it = chart_item(src, "test")
+                self.assertEqual(it["text"], shown)
+                self.assertEqual(it["speech"], said)
+        with self.assertRaises(ContentError):
+            chart_item(7, "test")
+        with self.assertRaises(ContentError):
+            chart_item({"text": "ب", "say": ""}, "test")
+
+    def test_button_names_give_labels(self):
+        for name, label in (("btn7", "_7"), ("btn1_2", "_1_2"), ("btnbtn3", "_btn3"), ("x", None)):
+            self.assertEqual(C.button_label(name), label)
+
+    def test_wrong_item_count_is_a_content_error(self):
+        b = build_pack.Builder.__new__(build_pack.Builder)
+        b.tracks, b.track_pages = {}, {}
+        items = [chart_item("بَ", "t")] * 7
+        with self.assertRaisesRegex(ContentError, "zair_snd has 8 segments, the chart has 7"):
+            b.add_track("zair_snd", items, None, "page x", 3)
+        with self.assertRaisesRegex(ContentError, "needs a \"final\" item"):
+            b.add_track("xcxc", [chart_item("بَ", "t")] * 29, None, "page y", 4)
+
+
+if __name__ == "__main__":
+    unittest.main()
