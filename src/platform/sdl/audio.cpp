@@ -27,6 +27,8 @@ MixerAudio::MixerAudio(std::map<std::string, Sound> sounds, bool open, int buffe
 }
 
 MixerAudio::~MixerAudio() {
+  stopWorker_ = true;
+  if (worker_.joinable()) worker_.join();
   if (open_) {
     Mix_HaltChannel(-1);
     for (auto& [id, p] : playing_)
@@ -41,6 +43,7 @@ MixerAudio::~MixerAudio() {
 int MixerAudio::lengthMs(const std::string& name) const {
   auto it = sounds_.find(name);
   if (it == sounds_.end()) return -1;
+  std::lock_guard<std::mutex> g(decodedLock_);
   if (auto d = decoded_.find(name); d != decoded_.end() && freq_ > 0 && channels_ > 0) {
     int bytesPerFrame = (SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
     return static_cast<int>(static_cast<int64_t>(d->second->alen) / bytesPerFrame * 1000 / freq_);
@@ -52,18 +55,48 @@ void MixerAudio::preload() {
   for (auto& [n, s] : sounds_) chunk(n);
 }
 
+void MixerAudio::preloadInBackground() {
+  if (!open_ || worker_.joinable()) return;
+  std::vector<std::string> names;
+  for (auto& [n, snd] : sounds_) names.push_back(n);
+  worker_ = std::thread([this, names] {
+    for (auto& n : names) {
+      if (stopWorker_) return;
+      {
+        std::lock_guard<std::mutex> g(decodedLock_);
+        if (decoded_.count(n) || failed_.count(n)) continue;
+      }
+      decode(n);
+    }
+  });
+}
+
 Mix_Chunk* MixerAudio::chunk(const std::string& name) {
   if (!open_) return nullptr;
-  if (auto it = decoded_.find(name); it != decoded_.end()) return it->second;
-  if (failed_.count(name)) return nullptr;
+  {
+    std::lock_guard<std::mutex> g(decodedLock_);
+    if (auto it = decoded_.find(name); it != decoded_.end()) return it->second;
+    if (failed_.count(name)) return nullptr;
+  }
+  return decode(name);
+}
+
+// Decoding reads the file and converts it to the device's format; it touches no mixer state,
+// so the worker may do it too. Whoever finishes second drops their copy.
+Mix_Chunk* MixerAudio::decode(const std::string& name) {
   auto it = sounds_.find(name);
   if (it == sounds_.end()) return nullptr;
   Mix_Chunk* c = Mix_LoadWAV(it->second.file.c_str());
+  std::lock_guard<std::mutex> g(decodedLock_);
+  if (auto d = decoded_.find(name); d != decoded_.end()) {
+    if (c) Mix_FreeChunk(c);
+    return d->second;
+  }
   if (!c) {
     // One line per sound; after that it is silence.
-    std::fprintf(stderr, "dravilo: cannot play the sound %s (%s): %s\n", name.c_str(), it->second.file.c_str(),
-                 Mix_GetError());
-    failed_.insert(name);
+    if (failed_.insert(name).second)
+      std::fprintf(stderr, "dravilo: cannot play the sound %s (%s): %s\n", name.c_str(), it->second.file.c_str(),
+                   Mix_GetError());
     return nullptr;
   }
   decoded_[name] = c;

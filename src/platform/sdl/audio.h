@@ -1,6 +1,9 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +34,9 @@ class MixerAudio : public platform::AudioBackend {
   int frequency() const { return freq_; }
   // Decodes every sound now rather than at its first start.
   void preload();
+  // Decodes every sound on a worker thread, so that even the first start of a sound finds it
+  // decoded; a start that comes first decodes that one itself.
+  void preloadInBackground();
 
   bool has(const std::string& name) const override { return sounds_.count(name) > 0; }
   int lengthMs(const std::string& name) const override;
@@ -41,6 +47,7 @@ class MixerAudio : public platform::AudioBackend {
 
  private:
   Mix_Chunk* chunk(const std::string& name);
+  Mix_Chunk* decode(const std::string& name);
   void reclaim();
   struct Playing {
     int channel;
@@ -48,8 +55,11 @@ class MixerAudio : public platform::AudioBackend {
     bool owned;  // a chunk made for an offset start, freed once it has stopped
   };
   std::map<std::string, Sound> sounds_;
+  mutable std::mutex decodedLock_;  // decoded_ and failed_ are shared with the worker
   std::map<std::string, Mix_Chunk*> decoded_;
   std::set<std::string> failed_;
+  std::thread worker_;
+  std::atomic<bool> stopWorker_{false};
   std::map<platform::ChannelId, Playing> playing_;
   std::vector<Mix_Chunk*> retired_;
   platform::ChannelId next_ = 1;

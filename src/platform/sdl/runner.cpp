@@ -83,7 +83,7 @@ bool AppRunner::start() {
   player_ = std::make_unique<rt::Player>(clock_, p, lib_);
   // A device that slept does not replay the frames it missed.
   player_->setMaxCatchUpUs(250000);
-  player_->boot();
+  player_->boot(o_.root ? o_.root() : nullptr);
   return true;
 }
 
@@ -112,6 +112,8 @@ bool AppRunner::step(int maxWaitMs) {
   }
   if (window_->present(player_->drawList(), player_->stage().color) && !firstFrame_) {
     firstFrame_ = true;
+    // With the first frame on screen, the sounds are decoded behind it.
+    audio_->preloadInBackground();
     if (onFirstFrame) onFirstFrame();
   }
   return !quit_ && !player_->exitRequested();

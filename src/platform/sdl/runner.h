@@ -43,6 +43,8 @@ struct RunOptions {
   std::string title = "Dravilo";
   std::string storeAppId = "Dravilo_free";
   int audioBufferFrames = 512;
+  // The main timeline to boot instead of the library's root symbol (benchmarks).
+  std::function<std::shared_ptr<rt::DisplayObject>()> root;
 };
 
 // One run of the app in a window: SDL, the window, the mixer, the desktop services, the real
