@@ -50,6 +50,12 @@ struct App : harness::App {
       if (s.name == name) out.push_back(s);
     return out;
   }
+  // A tap at the centre of an object found by other means than a path.
+  void tapObject(rt::DisplayObject* o) {
+    ASSERT_NE(o, nullptr);
+    rt::Rect b = o->boundsOnStage();
+    tapAt(b.x + b.w / 2, b.y + b.h / 2);
+  }
   bool pauseShown() { return state()["pause"] == true; }
   void loopingOff() {
     tap("mcLoop");
