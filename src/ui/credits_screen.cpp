@@ -21,6 +21,12 @@ CreditsScreen::CreditsScreen(std::shared_ptr<const rt::Symbol> symbol) : rt::Cli
   if (auto* m = childByName("btnMail")) m->on(rt::ev::TAP, "mailHandler", [this](rt::Event&) { mailHandler(); });
   for (const char* n : {"mcHead", "pic1", "pic2", "nameHafiz", "mcBg"})
     if (auto* o = childByName(n)) o->on(rt::ev::TAP, "closeHandler", [this](rt::Event&) { closeHandler(); });
+  // A backdrop drawn as a plain shape is hit on behalf of the screen itself: a tap whose target
+  // is the screen fell on the backdrop (or on a drawing that takes no taps of its own).
+  if (!dynamic_cast<rt::Container*>(childByName("mcBg")))
+    on(rt::ev::TAP, "closeHandler", [this](rt::Event& e) {
+      if (e.target() == this) closeHandler();
+    });
   addFrameScript(1, [this] {
     stop();
     firstFrame();

@@ -193,6 +193,7 @@ struct Rig {
     bool logos = true;                   // copy the packaged logos
     bool metrics = true;                 // give the platform text metrics
     bool settle = true;                  // let the first frame's delayed calls run
+    bool services = true;                // the device offers share, mail and rating
   };
   explicit Rig(Options o) {
     static int n = 0;
@@ -209,9 +210,11 @@ struct Rig {
     Belmaro::creditWindow.reset();
     rt::Platform p;
     p.audio = &audio;
-    p.share = &services;
-    p.mail = &services;
-    p.rate = &services;
+    if (o.services) {
+      p.share = &services;
+      p.mail = &services;
+      p.rate = &services;
+    }
     p.browser = &browser;
     p.log = &services;
     p.text = o.metrics ? &metrics : nullptr;
