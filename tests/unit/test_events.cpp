@@ -181,8 +181,10 @@ TEST(Pointer, DownMoveUpReachTheHitObjectAndTheStage) {
   r.player->pointerDown(250, 50);
   r.player->pointerMove(450, 50);
   r.player->pointerMove(300, 1000);  // nothing there but the stage
+  r.player->pointerUp(450, 50);
   EXPECT_EQ(join(fx::trace()),
-            "box:pointerDown stage:pointerDown at 250,50 box box2:pointerMove stage:pointerMove stage:pointerMove");
+            "box:pointerDown stage:pointerDown at 250,50 box box2:pointerMove stage:pointerMove stage:pointerMove "
+            "box2:pointerUp stage:pointerUp");
 }
 
 struct TapCase {
