@@ -250,12 +250,17 @@ def pointer_events(text):
     return ev
 
 
-def disk_peak(path):
-    """Largest sample magnitude the audio device received (16-bit signed)."""
+def disk_size(path):
+    return os.path.getsize(path) if os.path.exists(path) else 0
+
+
+def disk_peak(path, start=0, end=None):
+    """Largest sample magnitude the audio device received (16-bit signed), from byte `start`."""
     if not os.path.exists(path):
         return 0
     with open(path, "rb") as f:
-        data = f.read()
+        f.seek(start - start % 4)
+        data = f.read() if end is None else f.read(max(0, end - start))
     n = len(data) // 2
     if n == 0:
         return 0
@@ -450,7 +455,7 @@ def need_book(ctx, pack):
     return out[0]
 
 
-def window_matches_driver(ctx, app, pic, pack, script, what, limit=8):
+def window_matches_driver(ctx, app, pic, pack, script, what, limit=8, differs=False):
     v = app.view()
     shot = os.path.join(ctx.tmp, "ref.png")
     ctx.driver(pack, script + "shot %s\n" % shot)
@@ -462,7 +467,10 @@ def window_matches_driver(ctx, app, pic, pack, script, what, limit=8):
                                        input=b"P6\n%d %d\n255\n" % (pic.w, pic.h) + pic.rgb, check=True,
                                        capture_output=True).stdout)
     d = diff(crop, ref)
-    check(d < limit, "%s (mean difference %.2f)" % (what, d))
+    if differs:
+        check(d >= limit, "%s (mean difference %.2f)" % (what, d))
+    else:
+        check(d < limit, "%s (mean difference %.2f)" % (what, d))
 
 
 def case_app_start_and_book(ctx):
@@ -504,9 +512,18 @@ def case_app_landscape(ctx):
         app.click(v.ox / 2, 300, stage=False)
         pic = app.settle(1.0)
         window_matches_driver(ctx, app, pic, pack, "wait 1500\n", "a click in a band changes nothing")
+        # The play control covers the stage: a band click that leaked would have opened the book.
         app.click(play["x"] + play["width"] / 2, play["y"] + play["height"] / 2)
         pic = app.settle(1.8)
         window_matches_driver(ctx, app, pic, pack, "tap mcPlay\nwait 2500\n", "the click lands on the play control")
+        nxt = ctx.driver(pack, "tap mcPlay\nwait 1600\nget btnNext\n")[-1]
+        if "error" in nxt or not nxt.get("visible"):
+            raise Skip("the book has no next button btnNext")
+        app.click(nxt["x"] + nxt["width"] / 2, nxt["y"] + nxt["height"] / 2)
+        pic = app.settle(1.0)
+        book2 = "tap mcPlay\nwait 1600\ntap btnNext\nwait 1500\n"
+        window_matches_driver(ctx, app, pic, pack, book2, "a click on btnNext turns to page 2")
+        window_matches_driver(ctx, app, pic, pack, "tap mcPlay\nwait 2500\n", "page 2 is not page 1", differs=True)
     finally:
         app.stop()
 
@@ -530,9 +547,19 @@ def case_app_tap_sound(ctx):
     app = App(ctx, ["--pack", pack, "--data-dir", ctx.data("tap"), "--page", str(page)], audio_file=disk)
     try:
         app.settle(2.5)
+        # Whatever the page says on entry ends first, so that what follows is the tap's.
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            size = disk_size(disk)
+            time.sleep(0.5)
+            if disk_peak(disk, size) == 0:
+                break
+        mark = disk_size(disk)
+        check(disk_peak(disk, mark - 48000, mark) == 0, "the device is silent before the tap")
         app.click(btn["x"] + btn["width"] / 2, btn["y"] + btn["height"] / 2)
         time.sleep(1.5)
-        check(disk_peak(disk) > 500, "the tapped sound reaches the device (peak %d)" % disk_peak(disk))
+        peak = disk_peak(disk, mark)
+        check(peak > 500, "the tapped sound reaches the device (peak %d)" % peak)
     finally:
         app.stop()
 

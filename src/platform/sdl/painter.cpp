@@ -262,8 +262,10 @@ Painter::Tex* Painter::imageTexture(const rt::DrawCmd& c) {
     s = surfaceFromImage(*c.image);
     own = true;
   } else {
+    // A path as given (the app may name any file), else a file of the pack.
     std::filesystem::path p(c.file);
-    if (p.is_relative()) p = std::filesystem::path(fonts_.assets().baseDir) / p;
+    std::error_code ec;
+    if (p.is_relative() && !std::filesystem::exists(p, ec)) p = std::filesystem::path(fonts_.assets().baseDir) / p;
     s = IMG_Load(p.string().c_str());
     if (!s) std::fprintf(stderr, "dravilo: cannot load the picture %s: %s\n", p.string().c_str(), IMG_GetError());
   }
