@@ -1,0 +1,139 @@
+// The credits overlay, the strip and page 68 in the app booted with the real pack.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "shell/belmaro.h"
+#include "shell/const.h"
+#include "ui/apps_strip.h"
+#include "ui/credits_screen.h"
+
+namespace {
+
+int overlays(harness::App& app) {
+  int n = 0;
+  for (auto& c : app.root().children())
+    if (dynamic_cast<CreditsScreen*>(c.get())) ++n;
+  return n;
+}
+
+void askForCredits(rt::DisplayObject& help) {
+  rt::PointerEvent tap(rt::ev::TAP, 0, 0, 0);
+  help.dispatch(tap);
+}
+
+TEST(CreditsApp, TwoHelpTapsInQuickSuccessionOpenOneScreen) {
+  REQUIRE_PACK();
+  harness::App app;
+  app.enterBook();
+  auto* help = app.find("**/mcHelp/btnHelp");
+  ASSERT_NE(help, nullptr);
+  askForCredits(*help);
+  askForCredits(*help);
+  EXPECT_EQ(overlays(app), 1);
+  EXPECT_EQ(app.state()["credits"], true);
+  // A real tap on the help button opens it too, on top of everything.
+  app.wait(600);
+  app.key(rt::Key::Back);
+  app.wait(600);
+  EXPECT_EQ(app.state()["credits"], false);
+  app.tap("**/mcHelp/btnHelp");
+  EXPECT_EQ(app.state()["credits"], true);
+  EXPECT_NE(dynamic_cast<CreditsScreen*>(app.root().children().back().get()), nullptr);
+}
+
+TEST(CreditsApp, BackClosesOnlyTheOverlay) {
+  REQUIRE_PACK();
+  struct Case {
+    const char* where;
+    int page;  // 0: the start screen
+  };
+  for (const Case& c : {Case{"start screen", 0}, Case{"index", 1}, Case{"lesson page", 5}}) {
+    harness::App app;
+    if (c.page) {
+      app.enterBook();
+      if (c.page > 1) app.gotoPage(c.page);
+    }
+    rt::Event ask(Const::GO_TO_CREDITS, true);
+    app.root().dispatch(ask);
+    app.wait(600);
+    app.key(rt::Key::Back);
+    auto s = app.state();
+    EXPECT_EQ(s["credits"], true) << c.where << ": still fading out";
+    app.key(rt::Key::Back);  // asks again while it closes
+    app.wait(500);
+    s = app.state();
+    EXPECT_EQ(s["credits"], false) << c.where;
+    EXPECT_EQ(s["screen"], c.page ? "book" : "start") << c.where;
+    if (c.page) {
+      EXPECT_EQ(s["page"], c.page) << c.where;
+    }
+    EXPECT_TRUE(s["dialog"].is_null()) << c.where;
+    EXPECT_EQ(s["exited"], false) << c.where;
+    EXPECT_EQ(overlays(app), 0) << c.where;
+  }
+}
+
+TEST(CreditsApp, OpeningStopsTheSoundAndTheActionsReachThePlatform) {
+  REQUIRE_PACK();
+  harness::App app;
+  app.enterBook();
+  app.gotoPage(5);
+  app.wait(100);
+  ASSERT_FALSE(app.state()["sounds"].empty()) << "page 5 speaks its heading";
+  rt::Event ask(Const::GO_TO_CREDITS, true);
+  app.root().dispatch(ask);
+  EXPECT_TRUE(app.state()["sounds"].empty());
+  app.run("tap **/btnShareToFriends");
+  EXPECT_TRUE(app.state()["shared"].empty()) << "not before 200 ms";
+  app.run("tap **/btnMail");
+  app.wait(200);
+  app.run("tap **/btnShareToFriends");
+  app.run("tap **/btnSendFeedback");
+  auto s = app.state();
+  ASSERT_EQ(s["shared"].size(), 1u);
+  EXPECT_EQ(s["shared"][0]["subject"], "Dravilo - A timepass game on android play store!");
+  ASSERT_EQ(s["mail"].size(), 1u);
+  EXPECT_EQ(s["mail"][0]["to"], Const::strMakerEmail);
+  EXPECT_EQ(s["mail"][0]["subject"], "Dravilo");
+  ASSERT_EQ(s["opened"].size(), 1u);
+  EXPECT_EQ(s["opened"][0]["url"], "mailto:" + Const::strMakerEmail);
+}
+
+TEST(CreditsApp, TheLastPageInBothEditions) {
+  REQUIRE_PACK();
+  for (bool store : {true, false}) {
+    Const::isGooglePlayStore = store;
+    harness::App app;
+    app.enterBook();
+    app.gotoPage(68);
+    app.wait(100);
+    const std::string w = store ? "store edition" : "outside the store";
+    for (const char* n : {"btnPaypal", "btnBankTransfer"}) EXPECT_EQ(app.must(std::string("**/") + n).visible, !store) << n << " " << w;
+    for (const char* n : {"mcAppLinkA", "mcAppLinkB", "sprite211", "mcAppWithMask"})
+      EXPECT_EQ(app.must(std::string("**/") + n).visible, store) << n << " " << w;
+    for (const char* n : {"mcAppLinkC", "mcDownloadPartTwo", "mcYouTube", "our_other_apps"})
+      EXPECT_TRUE(app.must(std::string("**/") + n).visible) << n << " " << w;
+    if (store) {
+      auto* icons = app.find<rt::Container>("**/mcAppWithMask/mcApps/app_container");
+      ASSERT_NE(icons, nullptr);
+      EXPECT_EQ(icons->numChildren(), 9u);
+      EXPECT_TRUE(app.session().services().logLines.empty());
+    } else {
+      app.tap("**/btnPaypal");
+      EXPECT_TRUE(app.must("**/mcPopup").visible);
+      app.tap("**/mcPopup/submit");
+      auto s = app.state();
+      ASSERT_EQ(s["opened"].size(), 1u);
+      EXPECT_EQ(s["opened"][0]["target"], "_top");
+      EXPECT_NE(s["opened"][0]["url"].get<std::string>().find("os0=10%20USD"), std::string::npos);
+      EXPECT_FALSE(app.must("**/mcPopup").visible);
+      app.tap("**/btnBankTransfer");
+      EXPECT_TRUE(app.must("**/mcPopup2").visible);
+      app.tap("**/mcPopup2");
+      EXPECT_FALSE(app.must("**/mcPopup2").visible);
+    }
+    Const::isGooglePlayStore = true;
+  }
+}
+
+}  // namespace
