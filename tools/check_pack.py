@@ -540,6 +540,8 @@ def check_screens(pack):
 
 
 def check_tap_sizes(pack):
+    """Every button, and every clip that code wires for taps, is at least MIN_TAP square as
+    placed (its placement's scale included)."""
     for name, s in sorted(pack.symbols.items()):
         if s.get("kind") != "button":
             continue
@@ -547,6 +549,68 @@ def check_tap_sizes(pack):
         if w + 0.5 < C.MIN_TAP or h + 0.5 < C.MIN_TAP:
             pack.err(f"button {name}", f"is {w:.0f} x {h:.0f}, smaller than {C.MIN_TAP} x "
                      f"{C.MIN_TAP}")
+    seen = set()
+    for parent, s in sorted(pack.symbols.items()):
+        for p in s.get("placements", []):
+            inst, sym = p.get("name", ""), p.get("symbol")
+            if not sym or not (inst in C.TAP_CLIPS or re.fullmatch(C.TAP_TILE, inst)):
+                continue
+            key = (sym, round(p.get("sx", 1), 3), round(p.get("sy", 1), 3))
+            if key in seen:
+                continue
+            seen.add(key)
+            w, h = bounds(pack, sym)
+            w, h = w * p.get("sx", 1), h * p.get("sy", 1)
+            if w + 0.5 < C.MIN_TAP or h + 0.5 < C.MIN_TAP:
+                pack.err(f"{parent}/{inst}", f"takes taps and is {w:.0f} x {h:.0f}, smaller than "
+                         f"{C.MIN_TAP} x {C.MIN_TAP}")
+
+
+def tap_targets(pack, symbol, frame, ox, oy, sx, sy, path, out, depth=0):
+    """Stage rectangles of the visible tap targets under a symbol shown at `frame`."""
+    s = pack.sym(symbol)
+    if not s or depth > 8:
+        return
+    total = int(s.get("frames", 1))
+    for p in s.get("placements", []):
+        if not p.get("from", 1) <= frame <= p.get("to", total) or p.get("visible") is False:
+            continue
+        if not p.get("symbol"):
+            continue
+        x, y = ox + p.get("x", 0) * sx, oy + p.get("y", 0) * sy
+        psx, psy = sx * p.get("sx", 1), sy * p.get("sy", 1)
+        inst = p.get("name", "")
+        child = pack.sym(p["symbol"])
+        if child is None:
+            continue
+        if child.get("kind") == "button" or inst in C.TAP_CLIPS or re.fullmatch(C.TAP_TILE, inst):
+            w, h = bounds(pack, p["symbol"])
+            out.append((f"{path}{inst or p['symbol']}", (x, y, w * psx, h * psy)))
+        else:
+            tap_targets(pack, p["symbol"], 1, x, y, psx, psy, f"{path}{inst or p['symbol']}/",
+                        out, depth + 1)
+
+
+def check_layout(pack):
+    """On every page the tap targets stay on the stage, off the two bars, and apart."""
+    for n in range(1, C.PAGE_COUNT + 1):
+        where = page_where(pack, n)
+        targets = []
+        tap_targets(pack, C.BOOK_SYMBOL, n, 0, 0, 1, 1, "", targets)
+        scroll = n in C.SCROLL_PAGES
+        for name, (x, y, w, h) in targets:
+            if x < -0.5 or x + w > C.STAGE_W + 0.5:
+                pack.err(where, f"{name} runs off the side of the page")
+            if name.startswith("mcBookMe/"):
+                continue
+            if not scroll and (y < C.TOP_BAR - 0.5 or y + h > C.BOTTOM_BAR + 0.5):
+                pack.err(where, f"{name} runs under the top or bottom bar")
+        for i in range(len(targets)):
+            for j in range(i + 1, len(targets)):
+                (na, a), (nb, b) = targets[i], targets[j]
+                if a[0] < b[0] + b[2] - 0.5 and b[0] < a[0] + a[2] - 0.5 and \
+                        a[1] < b[1] + b[3] - 0.5 and b[1] < a[1] + a[3] - 0.5:
+                    pack.err(where, f"{na} overlaps {nb}")
 
 
 # ---------------------------------------------------------------------------- audio
@@ -629,6 +693,7 @@ def check(path, audio=True, jobs=None):
     check_book(pack)
     check_screens(pack)
     check_tap_sizes(pack)
+    check_layout(pack)
     if audio:
         check_audio(pack, jobs)
     return pack.errors

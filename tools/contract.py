@@ -9,6 +9,7 @@ FPS = 24
 STAGE_W, STAGE_H = 750, 1334
 PAGE_COUNT = 68
 GAME_LABEL = "_1_2"
+TOP_BAR, BOTTOM_BAR = 120, 1214   # the page controls' bars: page content stays between them
 MIN_TAP = 88          # smallest width and height of anything tappable, in stage units
 SEGMENT_MIN_FRAMES = 46   # shortest segment of any track (the first of mc_ch2_1)
 SEGMENT_MAX_FRAMES = 887  # longest segment of any track (one of sndtairanaba)
@@ -279,6 +280,11 @@ SCREENS = {
     "mcPlay": [], "CloseClip": [],
 }
 OTHER_APPS_MASK = (750, 158)
+
+# Instances that take taps without being buttons: each must be MIN_TAP wide and high as placed.
+TAP_CLIPS = ["mcBookMark", "mcLoop", "mcSubTitle", "mcIcon", "mcHead_1", "mcHead", "btnMail",
+             "btnYoutube", "mcPopBg"]
+TAP_TILE = r"tile\d+"   # drill tiles and game cards
 
 # Sounds that are packaged on their own (not streams), beyond the controllers' own.
 EXTRA_SOUNDS = ["fehrist", "SndMusk", "SndMatra"]

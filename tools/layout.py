@@ -136,10 +136,15 @@ def text(t, font, size, color, x, y, w, h=None, align="center", name="", **kw):
 def centred_text(t, font, color, x, y, w, h, max_size, name="", **kw):
     """A single line fitted into the box and centred in it (Arabic by its visual middle,
     which sits about 1.2 em below the top of its line in Amiri Quran)."""
+    if font == "arabic":
+        # the glyphs' middle sits 1.2 em below the line's top: keep the whole line in the box
+        size = fit_size(t, font, w - 8, h, min(max_size, int(h / 2.4)))
+        top = y + h / 2 - 1.2 * size
+        return text(t, font, size, color, x + 4, top, w - 8, min(line_height(font, size),
+                                                                 y + h - top), name=name, **kw)
     size = fit_size(t, font, w - 8, h, max_size)
     lh = line_height(font, size)
-    top = y + h / 2 - 1.2 * size if font == "arabic" else y + (h - lh) / 2
-    return text(t, font, size, color, x + 4, top, w - 8, lh, name=name, **kw)
+    return text(t, font, size, color, x + 4, y + (h - lh) / 2, w - 8, lh, name=name, **kw)
 
 
 def lines_block(t, font, size, color, x, y, w, align="center", max_lines=None):

@@ -373,9 +373,9 @@ def build_page(b, pg):
         y += 64 + L.GAP
     if pg.get("subtitle"):
         name = f"p{n}.mcSubTitle"
-        b.subclip(name, [pg["subtitle"]], where, kind="mcSubTitle")
-        b.page_pl.append(L.place(name, CX, y, "mcSubTitle", mouse=False, **on(n)))
-        y += 64 + L.GAP
+        b.subclip(name, [pg["subtitle"]], where, kind="mcSubTitle", h=C.MIN_TAP)
+        b.page_pl.append(L.place(name, CX, y, "mcSubTitle", **on(n)))
+        y += C.MIN_TAP + L.GAP
     if kind != "lesson" and (pg.get("examples")):
         raise ContentError(f"{where}: examples belong on lesson pages")
     if kind == "index":

@@ -206,6 +206,21 @@ def track_missing_on_page(scene, _):
                        if not (p.get("name") == "mcSound2" and p.get("from") == n)]
 
 
+def small_cards(scene, _):
+    for p in sym(scene, "mcMatchGame")["placements"]:
+        if p.get("name", "").startswith("tile") and p.get("from") == 13:
+            p["sx"] = p["sy"] = 0.5
+
+
+def tiles_overlap(scene, _):
+    cont = placement(scene, "mc10", "btnCon1")["symbol"]
+    placement(scene, cont, "btn2")["x"] = placement(scene, cont, "btn1")["x"] + 20
+
+
+def tile_under_the_bar(scene, _):
+    placement(scene, "m12co", "btnCon1")["y"] = 1180
+
+
 def entry_unrestricted(scene, _):
     placement(scene, "mcPageDialog", "txtPage")["text"]["restrict"] = ""
 
@@ -235,6 +250,9 @@ class CheckerFindsFaults(unittest.TestCase):
         (heading_without_sub, "mcHeadSnd (mcHeadSndpais) halts mcSubTitle, which the page lacks"),
         (track_missing_on_page, "btnCon2 plays mcSound2, which the page lacks"),
         (entry_unrestricted, "txtPage must be an editable entry restricted to 0-9"),
+        (small_cards, "mcMatchGame/tile1: takes taps and is 50 x 70, smaller than 88 x 88"),
+        (tiles_overlap, "mc10/btnCon1/btn1 overlaps mc10/btnCon1/btn2"),
+        (tile_under_the_bar, "m12co/btnCon1/btn1 runs under the top or bottom bar"),
     ]
 
     def test_each_fault_is_named(self):
