@@ -317,7 +317,11 @@ def main(argv=None):
     cache = args.cache or os.path.join(os.path.dirname(os.path.abspath(args.out)), "speech-cache")
     t0 = time.time()
     try:
+        import fontcover
         import pages
+        for role, path in FONTS.items():
+            if os.path.exists(path):
+                L.COVER[role] = fontcover.coverage(path)
         book = Book(args.content)
         sp = SP.Speech(cache, os.path.join(args.content, "voice"), args.jobs)
         b = Builder(book, sp)

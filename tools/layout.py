@@ -7,6 +7,8 @@ side, so a text that fits here fits on screen.
 import math
 import unicodedata
 
+COVER = {}   # font role -> the characters its font draws (set by the builder)
+
 # palette
 BG = "#fdf6e3"
 BAR = "#1f5f5b"
@@ -121,6 +123,11 @@ def text(t, font, size, color, x, y, w, h=None, align="center", name="", **kw):
         raise ValueError(f"Arabic letters in a Hindi text (its font has none): {t}")
     if font == "arabic" and any(0x0900 <= ord(ch) <= 0x097F for ch in t):
         raise ValueError(f"Devanagari in an Arabic text (its font has none): {t}")
+    if COVER.get(font):
+        missing = sorted({ch for ch in t if ord(ch) not in COVER[font] and not ch.isspace()})
+        if missing:
+            raise ValueError(f"the {font} font cannot draw {' '.join(f'U+{ord(c):04X}' for c in missing)}"
+                             f" in: {t}")
     spec = {"text": t, "font": font, "size": int(size), "color": color, "align": align,
             "w": round(w, 1), "h": round(h, 1)}
     for k in ("editable", "restrict", "maxChars", "bold"):
