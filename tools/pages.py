@@ -64,19 +64,21 @@ def board(b, name, spec, w=CW, listen=True):
     body = spec.get("text", "")
     size = 26
     lines = L.wrap(body, "hindi", size, w - 150) if body else []
-    h = 70 + len(lines) * L.line_height("hindi", size) + 14
+    arabic_title = SP.voice_of(title) == "ar"
+    body_y = 84 if arabic_title else 64
+    h = body_y + 6 + len(lines) * L.line_height("hindi", size) + 14
     h = max(h, 110)
     pl = [L.rect(w, h, L.BOARD, stroke=L.BOARD_EDGE, sw=3, r=18),
           L.rect(w - 16, 6, L.ACCENT, x=8, y=h - 14, r=3),
-          (L.text(title, "hindi", 34, L.HEAD, 20, 12, w - 150, 52, align="left", mouse=False)
-           if SP.voice_of(title) == "hi" else
-           L.text(title, "arabic", 34, L.INK, 20, 0, w - 150, 64, align="right", mouse=False))]
+          (L.centred_text(title, "arabic", L.INK, 20, 6, w - 150, 76, 40, mouse=False)
+           if arabic_title else
+           L.text(title, "hindi", 34, L.HEAD, 20, 12, w - 150, 52, align="left", mouse=False))]
     if listen:
         pl += [L.circle(36, L.PILL, w - 60, h / 2),
                L.centred_text(b.book.ui["listen"], "hindi", L.PILL_TEXT, w - 96, h / 2 - 30, 72,
                               60, 22, mouse=False)]
     for i, line in enumerate(lines):
-        pl.append(L.text(line, "hindi", size, L.TEXT, 20, 64 + i * L.line_height("hindi", size),
+        pl.append(L.text(line, "hindi", size, L.TEXT, 20, body_y + i * L.line_height("hindi", size),
                          w - 150, align="left", mouse=False))
     b.sym(name, kind="button", placements=pl)
     return h
