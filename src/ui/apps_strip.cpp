@@ -221,6 +221,9 @@ void mcAppWithMask::firstFrame() {
     scroller_.begin({pe->stageX, pe->stageY}, rt::Player::get().nowUs());
     dragging_ = true;
   }, self());
+  // A drag that begins on the strip moves the strip and nothing else: the page's swipe, which
+  // listens on the stage, never hears its press, so a sideways drag does not also turn the page.
+  on(rt::ev::POINTER_DOWN, "mcAppWithMask.keep", [](rt::Event& e) { e.stopPropagation(); });
   strip->on(rt::ev::POINTER_MOVE, "mcAppWithMask.move", [this](rt::Event& e) {
     auto* pe = dynamic_cast<rt::PointerEvent*>(&e);
     if (!pe || !dragging_) return;

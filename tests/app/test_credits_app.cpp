@@ -137,3 +137,39 @@ TEST(CreditsApp, TheLastPageInBothEditions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CreditsApp, DraggingTheStripMovesItWithoutTurningThePage) {
+  REQUIRE_PACK();
+  harness::App app;
+  app.enterBook();
+  app.gotoPage(68);
+  app.wait(100);
+  auto* strip = app.find<ui::mcApps>("**/mcAppWithMask/mcApps");
+  ASSERT_NE(strip, nullptr);
+  ASSERT_GT(strip->stripWidth(), 750);
+  rt::Rect b = app.must("**/mcAppWithMask").boundsOnStage();
+  const double y = b.y + b.h / 2;
+  app.drag(600, y, 200, y, 300);
+  app.wait(1000);
+  EXPECT_EQ(app.state()["page"], 68);
+  EXPECT_LT(strip->x, -300);
+  EXPECT_TRUE(app.state()["opened"].empty());
+  // A tap opens the store page of the icon now under the finger.
+  const ui::AppIcon* under = nullptr;
+  for (auto* o = app.player().hitTest({375, y}); o && !under; o = o->parent()) under = dynamic_cast<ui::AppIcon*>(o);
+  ASSERT_NE(under, nullptr);
+  app.tapAt(375, y);
+  auto s = app.state();
+  ASSERT_EQ(s["opened"].size(), 1u);
+  EXPECT_EQ(s["opened"][0]["url"], under->app_url);
+  EXPECT_EQ(s["opened"][0]["target"], "_blank");
+  EXPECT_NE(under->app_url, Const::strApplicationURL) << "the strip has moved on from the first icon";
+  // Elsewhere on the page a sideways swipe still turns it.
+  app.drag(600, 300, 200, 300, 300);
+  app.wait(100);
+  EXPECT_EQ(app.state()["page"], 67);
+}
+
+}  // namespace
