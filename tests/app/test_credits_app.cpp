@@ -127,6 +127,16 @@ TEST(CreditsApp, TheLastPageInBothEditions) {
       EXPECT_EQ(s["opened"][0]["target"], "_top");
       EXPECT_NE(s["opened"][0]["url"].get<std::string>().find("os0=10%20USD"), std::string::npos);
       EXPECT_FALSE(app.must("**/mcPopup").visible);
+      // The amounts are the radio buttons' labels in the content.
+      app.tap("**/btnPaypal");
+      app.tap("**/mcPopup/rb4");
+      app.tap("**/mcPopup/btnClose");
+      EXPECT_FALSE(app.must("**/mcPopup").visible);
+      app.tap("**/btnPaypal");
+      app.tap("**/mcPopup/submit");
+      s = app.state();
+      ASSERT_EQ(s["opened"].size(), 2u);
+      EXPECT_NE(s["opened"][1]["url"].get<std::string>().find("os0=50%20USD"), std::string::npos) << s["opened"][1];
       app.tap("**/btnBankTransfer");
       EXPECT_TRUE(app.must("**/mcPopup2").visible);
       app.tap("**/mcPopup2");
