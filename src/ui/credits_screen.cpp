@@ -1,6 +1,7 @@
 #include "ui/credits_screen.h"
 
 #include "runtime/player.h"
+#include "runtime/stage.h"
 #include "shell/belmaro.h"
 #include "shell/const.h"
 #include "ui/url.h"
@@ -38,9 +39,13 @@ CreditsScreen::~CreditsScreen() = default;
 void CreditsScreen::firstFrame() {
   auto& player = rt::Player::get();
   // The picture of the app beneath the overlay: the overlay itself is left out of it.
+  // It is drawn on opaque white, whatever colour the stage shows around the app.
   const bool wasVisible = visible;
+  const rt::Color stageColor = player.stage().color;
   visible = false;
+  player.stage().color = rt::Color{255, 255, 255, 255};
   picture_ = player.renderStage(Const::STAGE_WIDTH, Const::STAGE_HEIGHT);
+  player.stage().color = stageColor;
   visible = wasVisible;
   player.scheduler().after(self(), kActionDelayUs, [this] { wireActions(); });
 }

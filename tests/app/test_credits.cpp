@@ -145,6 +145,9 @@ TEST(Credits, ThePictureIsTheAppBeneathNotTheOverlay) {
   EXPECT_TRUE(page);
   EXPECT_FALSE(overlay);
   EXPECT_TRUE(s->visible);
+  // On opaque white; the stage keeps its own colour.
+  EXPECT_EQ(rig.renderer.background, (rt::Color{255, 255, 255, 255}));
+  EXPECT_EQ(rig.player->stage().color, rt::Color::parse("#fdf6e3"));
   // A new opening takes a new picture.
   s->closeHandler();
   rig.wait(500);

@@ -43,9 +43,10 @@ class FixedMetrics : public rt::TextMetrics {
 // Keeps the draw list it was last asked to render; the picture is blank.
 class RecordingRenderer : public rt::StageRenderer {
  public:
-  std::shared_ptr<platform::Image> render(const rt::DrawList& list, double, double, const rt::Color&, int w,
+  std::shared_ptr<platform::Image> render(const rt::DrawList& list, double, double, const rt::Color& bg, int w,
                                           int h) override {
     last = list;
+    background = bg;
     ++renders;
     auto img = std::make_shared<platform::Image>();
     img->width = w;
@@ -54,6 +55,7 @@ class RecordingRenderer : public rt::StageRenderer {
   }
   bool writePng(const platform::Image&, const std::string&) override { return false; }
   rt::DrawList last;
+  rt::Color background;
   int renders = 0;
 };
 
@@ -178,7 +180,7 @@ inline json scene() {
   sy["CreditsScreen"] = {{"placements", cr}};
   s["version"] = 1;
   s["fps"] = 24;
-  s["stage"] = {{"width", 750}, {"height", 1334}, {"color", "#ffffff"}};
+  s["stage"] = {{"width", 750}, {"height", 1334}, {"color", "#fdf6e3"}};
   s["root"] = "uiroot";
   s["fonts"] = json::object();
   s["sounds"] = json::object();
