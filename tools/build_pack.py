@@ -356,6 +356,7 @@ def main(argv=None):
         b.track_symbols(plans)
         b.build_subclips(tmp)
         b.build_sounds(tmp)
+        sp.finish_encoding()
         pages.finish(b, plans)
         for role, src in FONTS.items():
             if not os.path.exists(src):

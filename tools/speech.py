@@ -89,6 +89,7 @@ class Speech:
         os.makedirs(os.path.join(cache_dir, "rec"), exist_ok=True)
         os.makedirs(os.path.join(cache_dir, "ogg"), exist_ok=True)
         self._pcm = {}
+        self._queue, self._copies = [], []
         self.recordings = {}
         if os.path.isdir(voice_dir):
             for f in sorted(os.listdir(voice_dir)):
@@ -166,17 +167,38 @@ class Speech:
         return out
 
     def encode(self, pcm, out_path, serial):
-        """Encodes PCM as Ogg Vorbis into out_path, through a cache keyed by the PCM itself."""
+        """Queues PCM for Ogg Vorbis encoding into out_path, through a cache keyed by the PCM;
+        `finish_encoding` runs the queue in parallel."""
         digest = hashlib.sha1(pcm.tobytes()).hexdigest()[:24]
         cached = os.path.join(self.cache, "ogg", f"{digest}-{serial}{OGG_QUALITY}.ogg")
         if not os.path.exists(cached):
             wav = cached + ".wav"
             write_wav(wav, pcm)
-            _run(["oggenc", "-Q", "-q", OGG_QUALITY, "--serial", str(serial), "-o", cached + ".part",
-                  wav])
+            self._queue.append((wav, cached, serial))
+        self._copies.append((cached, out_path))
+
+    def finish_encoding(self):
+        todo, self._queue = self._queue, []
+        done = 0
+
+        def run(job):
+            wav, cached, serial = job
+            _run(["oggenc", "-Q", "-q", OGG_QUALITY, "--serial", str(serial), "-o",
+                  cached + ".part", wav])
             os.replace(cached + ".part", cached)
             os.remove(wav)
-        shutil.copyfile(cached, out_path)
+
+        if todo:
+            with ThreadPoolExecutor(max_workers=self.jobs) as pool:
+                for _ in pool.map(run, todo):
+                    done += 1
+                    if done % 10 == 0 or done == len(todo):
+                        sys.stderr.write(f"\rvorbis: {done}/{len(todo)} encoded")
+                        sys.stderr.flush()
+            sys.stderr.write("\n")
+        for cached, out_path in self._copies:
+            shutil.copyfile(cached, out_path)
+        self._copies = []
 
 
 def fit(pcm, seconds):
