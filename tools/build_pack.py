@@ -363,9 +363,16 @@ def main(argv=None):
                 raise ContentError(f"font {src} is missing: apt-get install fonts-hosny-amiri "
                                    f"fonts-noto-core")
             shutil.copyfile(src, os.path.join(tmp, "fonts", os.path.basename(src)))
+        # the other-apps list and its logos (the folder's tools stay out of the pack)
         adv = os.path.join(ROOT, "self_advert")
-        if os.path.isdir(adv):
-            shutil.copytree(adv, os.path.join(tmp, "self_advert"))
+        os.makedirs(os.path.join(tmp, "self_advert"))
+        if os.path.exists(os.path.join(adv, "app_list.xml")):
+            shutil.copyfile(os.path.join(adv, "app_list.xml"),
+                            os.path.join(tmp, "self_advert", "app_list.xml"))
+        if os.path.isdir(os.path.join(adv, "logo")):
+            shutil.copytree(os.path.join(adv, "logo"), os.path.join(tmp, "self_advert", "logo"),
+                            ignore=lambda d, names: [n for n in names
+                                                     if not n.lower().endswith((".png", ".jpg"))])
         scene = {
             "version": 1, "fps": FPS,
             "stage": {"width": C.STAGE_W, "height": C.STAGE_H, "color": L.BG},
