@@ -140,8 +140,8 @@ def check_basics(pack):
     for name in C.all_sounds():
         if name not in pack.sounds:
             pack.err(f"sound {name}", "is not packaged")
-    if not os.path.exists(os.path.join(pack.dir, "self_advert")):
-        pack.err("self_advert", "is not copied into the pack")
+    if not os.path.exists(os.path.join(pack.dir, "self_advert", "app_list.xml")):
+        pack.err("self_advert", "app_list.xml is not copied into the pack")
 
 
 def check_main(pack):
