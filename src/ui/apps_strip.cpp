@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -137,7 +138,7 @@ double mcApps::stripWidth() const {
 }
 
 void mcApps::loadList() {
-  const std::string file = rt::Player::get().library().baseDir + "/" + LIST_PATH;
+  const std::string file = (std::filesystem::path(rt::Player::get().library().baseDir) / LIST_PATH).string();
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     const int err = errno;
