@@ -46,6 +46,9 @@ def chart_item(v, where):
     else:
         raise ContentError(f"{where}: an item is a text or an object with \"text\"")
     say = parts_of(d.get("say", d["text"]), where)
+    if d.get("spell") and ":" in d["spell"] and "caption" not in d:
+        # a word's spelling ends with its reading ("…: आदम"), which the tile shows too
+        d["caption"] = d["spell"].rsplit(":", 1)[1].strip()
     if d.get("spell"):
         say = parts_of(d["spell"], where) + say
     if d.get("then"):

@@ -840,8 +840,10 @@ def index_page(b, pg, n):
         s = b.sym(f"mcIndexChapter.btn{key}", kind="button", placements=[
             L.rect(CW, row_h, L.TILE, r=16, stroke=L.TILE_EDGE, sw=2),
             L.circle(34, L.PILL, 52, row_h / 2),
-            L.centred_text(str(i + 1), "latin", "#ffffff", 18, row_h / 2 - 30, 68, 60, 30,
-                           mouse=False),
+            (L.centred_text(key, "latin", "#ffffff", 18, row_h / 2 - 30, 68, 60, 30, mouse=False)
+             if key.isdigit() else
+             L.centred_text(ui["game_mark"], "hindi", "#ffffff", 18, row_h / 2 - 30, 68, 60, 24,
+                            mouse=False)),
             L.text(title, "hindi", 30, L.HEAD, 104, (row_h - 44) / 2, CW - 104 - 200, 44,
                    align="left", mouse=False),
             L.centred_text(sample, "arabic", L.INK, CW - 200, 4, 190, row_h - 8, 44,
