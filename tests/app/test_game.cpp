@@ -282,6 +282,27 @@ TEST(Game, LeavingMidDealOrMidTurnCancelsWhatIsPending) {
   }
 }
 
+// The game stops the events it handles; the first card's events of a pair rise unheard.
+TEST(Game, CardEventsBubbleAndTheGameStopsTheOnesItHandles) {
+  REQUIRE_PACK();
+  Game g;
+  Utils::seed(11);
+  g.choose(2);
+  std::map<std::string, int> above;
+  auto* container = g.game().parent();
+  for (const std::string& type : {Const::SPIN_FRONT, Const::HIDE_DIM, Const::CARD_FADE_OUT})
+    container->on(type, "probe", [&above, type](rt::Event&) { above[type]++; });
+  auto [a, b] = g.mismatch();
+  g.turn(a, b);
+  EXPECT_EQ(above[Const::SPIN_FRONT], 0);
+  EXPECT_EQ(above[Const::HIDE_DIM], 1);  // the first card's
+  auto [c, d] = g.pair();
+  g.turn(c, d);
+  EXPECT_EQ(above[Const::SPIN_FRONT], 0);
+  EXPECT_EQ(above[Const::CARD_FADE_OUT], 1);
+  EXPECT_EQ(g.game().cardsLeft, 4u);
+}
+
 // A card held at a frame labelled "bobo" turns face up silently and sends nothing.
 TEST(Game, CardRevealAtBoboIsSilent) {
   REQUIRE_PACK();

@@ -18,10 +18,26 @@ struct VariantPage {
   const char* track;       // instance
   const char* symbol;      // track symbol on that page
   bool stopAllBeforeRepeat;
+  bool drill = false;  // items are the drill's tiles, not buttons
 };
 
 const VariantPage kPlain{"plain", 12, "**/btnCon1/btn7", "mcSound1", "SAL_SAB_SND", false};
 const VariantPage kStopAll{"stopAll", 16, "**/btnCon1/btn7", "mcSound1", "zabar_snd", true};
+// The alphabet track, played from the letter drill's tiles off the game page.
+const VariantPage kGameGuarded{"gameGuarded", 4, "", "mcAlifBaTaSnd", "mcAlifSnd", true, true};
+
+// Taps the item that plays segment n: the button "btn" + n, or the drill tile showing n.
+void tapItem(lt::App& app, const VariantPage& v, int n) {
+  if (!v.drill) {
+    app.tap("**/btnCon1/btn" + std::to_string(n));
+    return;
+  }
+  auto* holder = app.find<rt::Container>("**/mcRandomAlim");
+  ASSERT_NE(holder, nullptr);
+  for (auto& c : holder->children())
+    if (auto* t = dynamic_cast<rt::Clip*>(c.get()); t && t->currentFrame() == n) return app.tapObject(t);
+  FAIL() << "no tile shows " << n;
+}
 
 enum class Then { Nothing, Pause, OtherItem, PageTurned };
 struct Case {
@@ -42,12 +58,13 @@ TEST_P(Variants, SegmentPlaysThenFollowsItsVariant) {
   const Case& c = GetParam();
   lt::App app;
   app.gotoPage(c.v.page);
+  app.wait(100);  // what the page says one frame after entry is over before the tap
   if (!c.looping) app.loopingOff();
   rt::Clip* t = app.track(c.v.track);
   ASSERT_NE(t, nullptr);
   ASSERT_EQ(t->symbolName, c.v.symbol);
 
-  app.tap(c.v.button);
+  tapItem(app, c.v, 7);
   EXPECT_EQ(Belmaro::FRAME_STR, "_7");
   EXPECT_TRUE(app.pauseShown());
   EXPECT_EQ(t->currentFrame(), t->frameOfLabel("_7"));
@@ -86,7 +103,7 @@ TEST_P(Variants, SegmentPlaysThenFollowsItsVariant) {
       EXPECT_EQ(t->currentFrame(), 1);
       break;
     case Then::OtherItem:
-      app.tap("**/btnCon1/btn3");
+      tapItem(app, c.v, 3);
       EXPECT_EQ(Belmaro::FRAME_STR, "_3");
       EXPECT_EQ(t->currentFrame(), t->frameOfLabel("_3"));
       app.waitSegment(*t, "_3");
@@ -107,7 +124,7 @@ TEST_P(Variants, SegmentPlaysThenFollowsItsVariant) {
 
 std::vector<Case> allCases() {
   std::vector<Case> out;
-  for (auto v : {kPlain, kStopAll})
+  for (auto v : {kPlain, kStopAll, kGameGuarded})
     for (bool looping : {true, false})
       for (Then t : {Then::Nothing, Then::Pause, Then::OtherItem, Then::PageTurned}) out.push_back({v, looping, t});
   return out;
