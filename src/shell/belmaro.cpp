@@ -28,6 +28,7 @@ struct Belmaro::Impl {
   std::weak_ptr<rt::DisplayObject> tracker;
   platform::ShareService* share = nullptr;  // made available by the start script
   platform::MailService* mail = nullptr;
+  bool asking = false;  // the exit confirmation is open: one at a time
 };
 
 Belmaro::Belmaro(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)), impl_(std::make_unique<Impl>()) {
@@ -168,11 +169,13 @@ void Belmaro::showNotification() {
 
 void Belmaro::showCloseAlert() {
   auto* d = platformOf().dialog;
-  if (!d) return;
+  if (!d || impl_->asking) return;
+  impl_->asking = true;
   std::weak_ptr<rt::DisplayObject> me = self();
-  d->show("Confirmation", "Do you really want to exit?", "YES!", "NO!", [me](const std::string& chosen) {
-    if (chosen != "YES!" || me.expired() || !rt::Player::exists()) return;
-    player().requestExit();
+  d->show("Confirmation", "Do you really want to exit?", "YES!", "NO!", [this, me](const std::string& chosen) {
+    if (me.expired() || !rt::Player::exists()) return;
+    impl_->asking = false;
+    if (chosen == "YES!") player().requestExit();
   });
 }
 

@@ -190,6 +190,11 @@ TEST(Shell, SearchAsksInEveryStateAndMenuDoesNothing) {
     ASSERT_FALSE(s["dialog"].is_null());
     EXPECT_EQ(s["dialog"]["title"], "Confirmation");
     EXPECT_EQ(s["exited"], false);
+    a.key(rt::Key::Search);
+    EXPECT_EQ(a.session().dialog().shown(), 1) << "one confirmation at a time";
+    a.run("answer NO!");
+    a.key(rt::Key::Search);
+    EXPECT_EQ(a.session().dialog().shown(), 2) << "asked again once answered";
   }
 }
 
