@@ -191,7 +191,7 @@ def grid(n, x, y, w, h, cols=None, min_tile=88, max_h=170, gap=GAP):
             continue
         th = min((h - (rows - 1) * gap) / rows, max_h, tw * 1.25)
         if th >= min_tile:
-            score = min(tw, th * 1.6) * (n / (rows * c)) ** 2
+            score = min(tw, th * 1.1) * (n / (rows * c)) ** 2
             if best is None or score > best[0]:
                 best = (score, c, tw, th)
         elif fallback is None or rows * c < 0 or c > fallback[1]:

@@ -581,9 +581,14 @@ def heading_picture(b, n, name, ctl, y, where):
         L.rect(CW, 88, L.BOARD, r=16, stroke=L.BOARD_EDGE, sw=3),
         L.centred_text(label, "hindi", L.HEAD, 0, 0, CW - 120, 88, 34, mouse=False),
         L.circle(30, L.PILL, CW - 56, 44)])
-    keys = [{"f": f, "alpha": round(min(1.0, 0.3 + 0.7 * f / min(frames, 24)), 2)}
-            for f in range(1, frames + 1, 2)]
-    pl = [L.place(head, CX, y, "mcHead", keys=keys)]
+    if name == "yaddastkhail":      # fades in over its first second, then holds at 62
+        keys = [{"f": f, "alpha": round(min(1.0, 0.3 + 0.7 * f / 24), 2)} for f in range(1, 26, 2)]
+    elif name == "excercise":       # rests on frame 2; a click plays a short pulse and back
+        keys = [{"f": 1, "alpha": 1}, {"f": 4, "alpha": 0.6}, {"f": 7, "alpha": 1},
+                {"f": 10, "alpha": 0.6}, {"f": 12, "alpha": 1}]
+    else:
+        keys = []
+    pl = [L.place(head, CX, y, "mcHead", **({"keys": keys} if keys else {}))]
     if ctl.get("sign"):
         pl.append(L.centred_text(ctl["sign"], "arabic", L.INK, CX + CW - 220, y, 160, 88, 40,
                                  mouse=False))
