@@ -55,11 +55,10 @@ void RadioButtonGroup::add(rt::Clip& button, const std::shared_ptr<rt::DisplayOb
   buttons_.push_back(std::make_unique<RadioButton>(button, RadioButton::labelOf(button)));
   button.on(
       rt::ev::CLICK, "radio:" + name_,
-      [this, index](rt::Event& e) {
+      [this, index](rt::Event&) {
         select(index);
         rt::Event click(rt::ev::CLICK);
         deliver(click);
-        (void)e;
       },
       owner);
 }
