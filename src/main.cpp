@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -278,19 +279,23 @@ int runTour(const Args& a) {
 }
 
 int runApp(const Args& a) {
-  std::shared_ptr<rt::Library> lib;
-  try {
-    lib = loadLibrary(packDir(a));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "dravilo: %s\n", e.what());
-    return 1;
-  }
   sdl::RunOptions o;
   o.dataDir = a.dataDir.empty() ? defaultDataDir() : a.dataDir;
   o.mute = a.mute;
   if (const char* geo = std::getenv("DRAVILO_WINDOW"); geo && *geo) std::sscanf(geo, "%dx%d", &o.windowW, &o.windowH);
-  sdl::AppRunner runner(lib, o);
-  if (!runner.start()) return 1;
+  // The pack loads on a worker while the window opens; the player is made here once both are done.
+  std::string pack = packDir(a);
+  auto loading = std::async(std::launch::async, [pack] { return loadLibrary(pack); });
+  sdl::AppRunner runner(nullptr, o);
+  bool window = runner.openWindow();
+  std::shared_ptr<rt::Library> lib;
+  try {
+    lib = loading.get();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dravilo: %s\n", e.what());
+    return 1;
+  }
+  if (!window || !runner.boot(lib)) return 1;
   if (std::getenv("DRAVILO_REPORT_FIRST_FRAME")) {
     // For the start-up benchmark: when the first frame is on screen, say so and stop.
     runner.onFirstFrame = [&runner] {

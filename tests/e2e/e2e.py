@@ -289,7 +289,7 @@ class Ctx:
         return d
 
     def real_pack(self):
-        p = self.pack or os.environ.get("DRAVILO_PACK")
+        p = os.environ.get("DRAVILO_PACK") or self.pack
         if not p or not os.path.exists(os.path.join(p, "scene.json")):
             raise Skip("no content pack at %s (built by tools/build_pack.py)" % p)
         return p

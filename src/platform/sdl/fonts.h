@@ -28,6 +28,8 @@ class Fonts {
   // The font of `role` at `px` pixels (null when no file for the role can be opened).
   TTF_Font* get(rt::FontRole role, int px, bool bold);
   const Assets& assets() const { return assets_; }
+  // The pack's fonts, once it is loaded (fonts opened before keep their files).
+  void setAssets(Assets a) { assets_ = std::move(a); }
 
  private:
   std::string fileFor(rt::FontRole role) const;

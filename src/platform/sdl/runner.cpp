@@ -37,6 +37,11 @@ AppRunner::~AppRunner() {
 }
 
 bool AppRunner::start() {
+  if (!lib_) return false;
+  return openWindow(lib_->stageW, lib_->stageH) && boot(lib_);
+}
+
+bool AppRunner::openWindow(double stageW, double stageH) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -44,11 +49,19 @@ bool AppRunner::start() {
     std::fprintf(stderr, "dravilo: no display: %s\n", SDL_GetError());
     return false;
   }
-  fonts_ = std::make_unique<Fonts>(assetsOf(*lib_));
-  window_ = std::make_unique<Window>(*fonts_, lib_->stageW, lib_->stageH, o_.title, o_.windowW, o_.windowH);
+  fonts_ = std::make_unique<Fonts>(lib_ ? assetsOf(*lib_) : Assets{});
+  window_ = std::make_unique<Window>(*fonts_, stageW, stageH, o_.title, o_.windowW, o_.windowH);
   if (!window_->ok()) return false;
   input_ = std::make_unique<Input>(*window_);
   SDL_StopTextInput();
+  return true;
+}
+
+bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
+  if (!lib || !window_) return false;
+  lib_ = std::move(lib);
+  fonts_->setAssets(assetsOf(*lib_));
+  window_->setStage(lib_->stageW, lib_->stageH);
   offscreen_ = std::make_unique<OffscreenRenderer>(*fonts_);
   metrics_ = std::make_unique<SdlTextMetrics>(*fonts_);
   // The device stays open for the whole run, so the first tap is as quick as the tenth.

@@ -58,6 +58,10 @@ class AppRunner {
 
   // Opens everything and boots the player; false (with a message) when there is no display.
   bool start();
+  // The same in two halves, so that the pack can load while the window opens: the window
+  // (a stage of the usual size until the pack says otherwise), then the rest and the boot.
+  bool openWindow(double stageW = 750, double stageH = 1334);
+  bool boot(std::shared_ptr<rt::Library> lib);
   // One pass of the loop: waits for input or the next frame (at most `maxWaitMs`), handles the
   // input, advances the player to now, runs modal windows, draws if anything changed.
   // False once the app has asked to exit.

@@ -41,6 +41,11 @@ class Window {
   bool fractionToStage(double fx, double fy, rt::Point& out) const;
 
   Painter& painter() { return *painter_; }
+  void setStage(double w, double h) {
+    stageW_ = w;
+    stageH_ = h;
+    dirty_ = true;
+  }
   uint64_t framesPresented() const { return presented_; }
 
  private:
