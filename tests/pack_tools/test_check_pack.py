@@ -388,3 +388,28 @@ class ContentItems(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Recordings(unittest.TestCase):
+    """A file in content/voice/ takes the place of synthesised speech, for a sound or a segment."""
+
+    def test_recordings_replace_speech(self):
+        content = os.path.join(_tmp, "content-rec")
+        shutil.copytree(os.path.join(ROOT, "content"), content)
+        voice = os.path.join(content, "voice")
+        os.makedirs(voice, exist_ok=True)
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", os.path.join(voice, "SndMusk.wav"),
+                        "synth", "1.5", "sine", "440"], check=True)
+        subprocess.run(["sox", "-n", "-r", "16000", "-c", "1", os.path.join(voice, "zair_snd_3.wav"),
+                        "synth", "4", "sine", "300"], check=True)
+        out = os.path.join(_tmp, "pack-rec")
+        rc = build_pack.main(["--out", out, "--content", content,
+                              "--cache", os.path.join(ROOT, "build", "speech-cache")])
+        self.assertEqual(rc, 0)
+        with open(os.path.join(out, "scene.json"), encoding="utf-8") as f:
+            scene = json.load(f)
+        self.assertAlmostEqual(scene["sounds"]["SndMusk"]["ms"], 1500 + 200, delta=30)
+        acts = scene["symbols"]["zair_snd"]["actions"]
+        ends = sorted(int(k) for k, v in acts.items() if v == "segmentEnd")
+        self.assertGreaterEqual(ends[2] - ends[1], 4 * C.FPS)   # segment 3 grew to hold 4 s
+        self.assertEqual(check_pack.check(out, audio=False), [])
