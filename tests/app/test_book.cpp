@@ -363,3 +363,13 @@ TEST(ChapterIndex, ReturningToTheIndexPlaysTheNarrationFromItsStart) {
   a.tap("mcCon/clip/mcChaptersBtn/btn3");
   EXPECT_TRUE(audible(a).empty());
 }
+
+TEST(ChapterIndex, EnteringTheBookPlaysTheIndexNarration) {
+  REQUIRE_PACK();
+  // Entering the book state makes the index afresh, whose narration then sounds; nothing else
+  // made with the book state may silence it afterwards.
+  App a;
+  a.tap("mcPlay");
+  a.wait(100);
+  EXPECT_EQ(audible(a), std::vector<std::string>{"fehrist"});
+}
