@@ -1,6 +1,7 @@
 #include "lessons/sound_track.h"
 
 #include <iterator>
+#include <utility>
 
 #include "lessons/audio.h"
 #include "runtime/player.h"
@@ -82,8 +83,11 @@ SoundTrack::SoundTrack(std::shared_ptr<const rt::Symbol> s, Repeat variant) : rt
 void SoundTrack::frameAction(const std::string& name) {
   if (name == "rest") {
     stop();
-    // The alphabet track also silences whatever plays when it comes to rest.
-    if (variant_ == Repeat::GameGuarded && rt::Player::exists()) rt::Player::get().stopAllSounds();
+    // The alphabet track also silences whatever plays when it comes to rest. Its first rest is
+    // where it is made, with the book state: nothing of its own sounds then, and the index
+    // narration started in the same step must be heard.
+    const bool placed = std::exchange(restedOnce_, true);
+    if (variant_ == Repeat::GameGuarded && placed && rt::Player::exists()) rt::Player::get().stopAllSounds();
   } else if (name == "segmentEnd") {
     segmentEnd();
   } else if (name == "finalHold") {

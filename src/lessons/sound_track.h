@@ -36,6 +36,7 @@ class SoundTrack : public rt::Clip {
 
  private:
   Repeat variant_;
+  bool restedOnce_ = false;  // the first rest, where the track is made, has passed
 };
 
 struct HeadingRow {
