@@ -19,6 +19,32 @@ bool safeRelative(const std::string& rel) {
   return true;
 }
 
+// A title as it is quoted in a log line: control characters (a line break among them, which
+// would split the line) and the quote written as escapes, and a long title cut short at a
+// character boundary.
+std::string quoted(const std::string& title) {
+  static constexpr size_t kMax = 80;
+  static const char* hex = "0123456789ABCDEF";
+  size_t cut = title.size();
+  if (cut > kMax) {
+    cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+  }
+  std::string out = "\"";
+  for (size_t i = 0; i < cut; ++i) {
+    const unsigned char c = static_cast<unsigned char>(title[i]);
+    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (cut < title.size()) out += "…";
+  return out + "\"";
+}
+
 }  // namespace
 
 std::optional<std::string> packPath(const std::string& baseDir, const std::string& relative) {
@@ -47,19 +73,18 @@ AppList readAppList(const std::string& text) {
       out.skipped.push_back(where + " lacks its " + missing + " attribute and is left out");
       continue;
     }
+    const std::string named = where + " (" + quoted(title.value()) + ")";
     if (!urlNode) {
-      out.skipped.push_back(where + " (\"" + std::string(title.value()) + "\") lacks its app_url and is left out");
+      out.skipped.push_back(named + " lacks its app_url and is left out");
       continue;
     }
     auto url = externalAddress(urlNode.text().as_string());
     if (!url) {
-      out.skipped.push_back(where + " (\"" + std::string(title.value()) +
-                            "\") has no usable http or https address and is left out");
+      out.skipped.push_back(named + " has no usable http or https address and is left out");
       continue;
     }
     if (!safeRelative(logo.value())) {
-      out.skipped.push_back(where + " (\"" + std::string(title.value()) +
-                            "\") has a logo path outside the pack and is left out");
+      out.skipped.push_back(named + " has a logo path outside the pack and is left out");
       continue;
     }
     out.entries.push_back({title.value(), type.value(), logo.value(), *url});
