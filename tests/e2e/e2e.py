@@ -66,6 +66,11 @@ class Picture:
         o = (y * self.w + x) * 3
         return tuple(self.rgb[o:o + 3])
 
+    def save(self, path):
+        """Writes the picture to a file whose suffix names the format (PNG for .png)."""
+        subprocess.run(["convert", "ppm:-", path], input=b"P6\n%d %d\n255\n" % (self.w, self.h) + self.rgb,
+                       check=True)
+
     def ink(self, x0, y0, x1, y1, bg, tol=90):
         """Pixels in the rectangle far from the background colour."""
         n = 0
@@ -215,6 +220,18 @@ class App:
         self.xdo("mousemove", "--window", self.wid, str(int(round(x))), str(int(round(y))), "click", "1")
         time.sleep(0.1)
 
+    def drag(self, x1, y1, x2, y2, steps=10, stage=True):
+        """Left button down at the first point, moved in steps to the second, released there."""
+        if stage:
+            (x1, y1), (x2, y2) = self.view().to_window(x1, y1), self.view().to_window(x2, y2)
+        self.xdo("mousemove", "--window", self.wid, str(int(round(x1))), str(int(round(y1))), "mousedown", "1")
+        for k in range(1, steps + 1):
+            time.sleep(0.03)
+            x, y = x1 + (x2 - x1) * k / steps, y1 + (y2 - y1) * k / steps
+            self.xdo("mousemove", "--window", self.wid, str(int(round(x))), str(int(round(y))))
+        self.xdo("mouseup", "1")
+        time.sleep(0.1)
+
     def key(self, name):
         self.xdo("key", "--window", self.wid, name)
         time.sleep(0.1)
@@ -299,9 +316,10 @@ class Ctx:
         os.makedirs(d, exist_ok=True)
         return d
 
-    def driver(self, pack, script):
+    def driver(self, pack, script, data="driver"):
+        """Runs a driver script on its own data folder (kept between runs of the same name)."""
         r = subprocess.run([self.dravilo, "--headless", "--script", "-", "--pack", pack, "--data-dir",
-                            self.data("driver")], input=script, capture_output=True, text=True, timeout=120,
+                            self.data(data)], input=script, capture_output=True, text=True, timeout=120,
                            env={k: v for k, v in os.environ.items() if k != "DISPLAY"})
         return [json.loads(line) for line in r.stdout.splitlines() if line.strip()]
 
