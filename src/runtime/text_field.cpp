@@ -37,6 +37,10 @@ std::vector<char32_t> decode(const std::string& s) {
       if ((cc >> 6) != 2) ok = false;
       cp = (cp << 6) | (cc & 0x3F);
     }
+    // An overlong form (C0 B7 for "7"), a surrogate or a value past U+10FFFF is malformed too:
+    // read as the character it spells, it would slip past a restriction such as "0-9".
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kLeast[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
     out.push_back(ok ? cp : 0xFFFD);
     i += ok ? n : 1;
   }

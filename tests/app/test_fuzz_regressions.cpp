@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "book/page_dialog.h"
+#include "runtime/text_field.h"
 #include "ui/app_list.h"
 
 namespace {
@@ -55,6 +57,41 @@ TEST(FuzzFound, AppListLogLinesQuoteTitlesOnOneReadableLine) {
       EXPECT_NE(line.find("क़क़…\")"), std::string::npos) << line;
     }
   }
+}
+
+// fuzz_page_entry: typed text reached the digits-only entry as an overlong form (C0 B7 spells
+// "7"), which was read as the digit, so bytes that are no digit chose a page. Overlong forms,
+// surrogates and values past U+10FFFF are malformed and kept out like any other refused byte.
+TEST(FuzzFound, MalformedUtf8NeverSpellsACharacterPastTheRestriction) {
+  struct Case {
+    const char* what;
+    const char* restrict;
+    std::string typed;
+    std::string want;
+  };
+  const std::string fffd = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"overlong 7, two bytes", "0-9", "\xC0\xB7", ""},
+      {"overlong 7, three bytes", "0-9", "1\xE0\x80\xB7", "1"},
+      {"overlong 7, four bytes", "0-9", "\xF0\x80\x80\xB7" "2", "2"},
+      {"a surrogate is one replacement a byte", "", "\xED\xA0\x80", fffd + fffd + fffd},
+      {"past U+10FFFF", "", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+      {"the largest character stays", "", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::TextField f;
+    f.setRestrict(c.restrict);
+    f.insertText(c.typed);
+    EXPECT_EQ(f.text, c.want);
+    EXPECT_TRUE(wellFormed(f.text));
+  }
+  // In the dialog's field, bytes that are no digit choose no page.
+  rt::TextField entry;
+  entry.setRestrict("0-9");
+  entry.maxChars = 2;
+  entry.insertText("\xC0\xB7");
+  EXPECT_EQ(PageDialog::pageOfEntry(entry.text, 68), std::nullopt);
 }
 
 }  // namespace
