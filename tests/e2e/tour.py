@@ -308,9 +308,15 @@ class Tour:
             x, y = view.to_window(*center(tiles[k]))
             return e2e.close(p.px(x, y), board.px(x, y), 30)
 
+        turned = []
+
         def turn(a, b):
             self.click(tiles[a])
             time.sleep(0.8)
+            if not turned:
+                # The first card turned, once: its face shows instead of its back.
+                turned.append(self.step("game-card-turned"))
+                self.changed(turned[0], board, "a clicked card shows its face", obj=tiles[a], limit=20)
             self.click(tiles[b])
             time.sleep(0.8 + 1.0 + 1.4)
             p = app.shot()
