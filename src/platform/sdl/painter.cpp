@@ -59,7 +59,9 @@ std::vector<SDL_FPoint> roundRectOutline(const SDL_FRect& r, double radius, doub
   double rad = std::clamp(radius + grow, 0.0, std::max(0.0, std::min(w, h) / 2));
   std::vector<SDL_FPoint> pts;
   if (w <= 0 || h <= 0) return pts;
-  int seg = rad <= 0 ? 0 : std::clamp(static_cast<int>(rad / 2), 3, 24);
+  // The corner's steps come from the unscaled radius, so the outlines of a border's two edges
+  // (grown out and in) have the same points, pair by pair.
+  int seg = radius <= 0 ? 0 : std::clamp(static_cast<int>(radius / 2), 3, 24);
   struct Corner {
     double cx, cy, a0;
   } corners[4] = {{x + w - rad, y + rad, -M_PI / 2}, {x + w - rad, y + h - rad, 0},
@@ -77,10 +79,11 @@ std::vector<SDL_FPoint> roundRectOutline(const SDL_FRect& r, double radius, doub
   return pts;
 }
 
-std::vector<SDL_FPoint> circleOutline(double cx, double cy, double rad) {
+int circleSteps(double rad) { return std::clamp(static_cast<int>(rad), 16, 160); }
+
+std::vector<SDL_FPoint> circleOutline(double cx, double cy, double rad, int seg) {
   std::vector<SDL_FPoint> pts;
-  if (rad <= 0) return pts;
-  int seg = std::clamp(static_cast<int>(rad), 16, 160);
+  if (rad < 0) return pts;
   for (int i = 0; i < seg; ++i) {
     double a = 2 * M_PI * i / seg;
     pts.push_back({static_cast<float>(cx + rad * std::cos(a)), static_cast<float>(cy + rad * std::sin(a))});
@@ -169,9 +172,11 @@ void Painter::drawShape(const rt::DrawCmd& c, const ShowAll& v) {
   // A circle: centred in its bounding box.
   double cx = fr.x + fr.w / 2.0, cy = fr.y + fr.h / 2.0;
   double rad = std::min(fr.w, fr.h) / 2.0;
-  if (c.fill.a > 0) fillPolygon(circleOutline(cx, cy, rad), c.fill, c.alpha);
-  if (stroke) strokeRing(circleOutline(cx, cy, rad + sw / 2), circleOutline(cx, cy, std::max(0.0, rad - sw / 2)),
-                         c.stroke, c.alpha);
+  const int seg = circleSteps(rad + sw / 2);
+  if (c.fill.a > 0 && rad > 0) fillPolygon(circleOutline(cx, cy, rad, circleSteps(rad)), c.fill, c.alpha);
+  if (stroke)
+    strokeRing(circleOutline(cx, cy, rad + sw / 2, seg), circleOutline(cx, cy, std::max(0.0, rad - sw / 2), seg),
+               c.stroke, c.alpha);
 }
 
 Painter::Tex* Painter::textTexture(const rt::DrawCmd& c, int px, int wrapPx) {
