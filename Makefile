@@ -14,7 +14,7 @@ DEB_PACKAGES := cmake make g++ pkg-config git python3 \
   fonts-hosny-amiri fonts-noto-core \
   espeak-ng vorbis-tools sox \
   libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xauth xdotool imagemagick \
+  xvfb xauth xfonts-base xdotool imagemagick \
   clang libclang-rt-14-dev
 
 .PHONY: all deps configure build pack run test sanitize fuzz clean
