@@ -580,7 +580,8 @@ def heading_picture(b, n, name, ctl, y, where):
     head = b.sym(f"{name}.mcHead", placements=[
         L.rect(CW, 88, L.BOARD, r=16, stroke=L.BOARD_EDGE, sw=3),
         L.centred_text(label, "hindi", L.HEAD, 0, 0, CW - 120, 88, 34, mouse=False),
-        L.circle(30, L.PILL, CW - 56, 44)])
+        L.circle(30, L.PILL, CW - 56, 44),
+        L.centred_text(b.book.ui["listen"], "hindi", L.PILL_TEXT, CW - 86, 14, 60, 60, 19, mouse=False)])
     if name == "yaddastkhail":      # fades in over its first second, then holds at 62
         keys = [{"f": f, "alpha": round(min(1.0, 0.3 + 0.7 * f / 24), 2)} for f in range(1, 26, 2)]
     elif name == "excercise":       # rests on frame 2; a click plays a short pulse and back
