@@ -570,7 +570,8 @@ def case_app_tap_sound(ctx):
         while time.time() < deadline:
             size = disk_size(disk)
             time.sleep(0.5)
-            if disk_peak(disk, size) == 0:
+            # Half a second written, all of it silent (a device that wrote nothing proves nothing).
+            if disk_size(disk) - size >= 48000 and disk_peak(disk, size) == 0:
                 break
         mark = disk_size(disk)
         check(disk_peak(disk, mark - 48000, mark) == 0, "the device is silent before the tap")
