@@ -372,24 +372,24 @@ def check_page_controllers(pack, n, where, book):
 
 
 def check_controller(pack, n, where, ctl, page_kids, tracks):
-    spec = C.CONTROLLERS[ctl]
+    entry = C.CONTROLLERS[ctl]
     kids = pack.children(ctl)
     path = f"{ctl}/" if n not in C.SCROLL_PAGES else "clip/"
-    for inst in list(spec["containers"]) + spec["buttons"] + spec["clips"]:
+    for inst in list(entry["containers"]) + entry["buttons"] + entry["clips"]:
         if inst not in kids:
             pack.err(where, f"{path}{inst} is missing")
-    for inst in spec["buttons"]:
+    for inst in entry["buttons"]:
         p = kids.get(inst)
         if p and inst not in ("mcSubTitle", "mcIcon", "mcHead_1") and \
                 pack.kind_of(p) != "button":
             pack.err(where, f"{path}{inst} must be a button")
-    for inst in spec["page"]:
+    for inst in entry["page"]:
         if inst not in page_kids:
             pack.err(where, f"{ctl} needs {inst} on its page")
-    for sname in spec["sounds"]:
+    for sname in entry["sounds"]:
         if sname not in pack.sounds:
             pack.err(where, f"{ctl} plays sound {sname}, which is not packaged")
-    for cont, track_inst in spec["containers"].items():
+    for cont, track_inst in entry["containers"].items():
         p = kids.get(cont)
         if not p:
             continue

@@ -128,12 +128,12 @@ def text(t, font, size, color, x, y, w, h=None, align="center", name="", **kw):
         if missing:
             raise ValueError(f"the {font} font cannot draw {' '.join(f'U+{ord(c):04X}' for c in missing)}"
                              f" in: {t}")
-    spec = {"text": t, "font": font, "size": int(size), "color": color, "align": align,
+    txt = {"text": t, "font": font, "size": int(size), "color": color, "align": align,
             "w": round(w, 1), "h": round(h, 1)}
     for k in ("editable", "restrict", "maxChars", "bold"):
         if k in kw:
-            spec[k] = kw.pop(k)
-    p = {"text": spec, "x": round(x, 1), "y": round(y, 1)}
+            txt[k] = kw.pop(k)
+    p = {"text": txt, "x": round(x, 1), "y": round(y, 1)}
     if name:
         p["name"] = name
     p.update(kw)

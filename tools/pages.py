@@ -28,11 +28,11 @@ def build_scene(b):
     main_timeline(b, ui)
     for pg in b.book.pages:
         build_page(b, pg)
-    for track, spec in b.book.library.get("tracks", {}).items():
+    for track, entry in b.book.library.get("tracks", {}).items():
         items = [chart_item(v, f"content/library.json: {track} item {i + 1}")
-                 for i, v in enumerate(spec["items"])]
-        final = chart_item(spec["final"], f"content/library.json: {track} final") \
-            if spec.get("final") else None
+                 for i, v in enumerate(entry["items"])]
+        final = chart_item(entry["final"], f"content/library.json: {track} final") \
+            if entry.get("final") else None
         b.add_track(track, items, final, f"content/library.json: {track}", None)
     for name, value in b.book.library.get("sounds", {}).items():
         b.sound(name, value, "content/library.json")
@@ -58,10 +58,10 @@ def pill(b, name, label, w=None, h=C.MIN_TAP, style="pill", size=30, font="hindi
     return b.button(name, w, h, label, font=font, style=style, size=size), max(w, C.MIN_TAP)
 
 
-def board(b, name, spec, w=CW, listen=True):
+def board(b, name, entry, w=CW, listen=True):
     """A lesson board (takhti): a tappable panel with its title and a few lines of text."""
-    title = spec.get("title", "")
-    body = spec.get("text", "")
+    title = entry.get("title", "")
+    body = entry.get("text", "")
     size = 26
     lines = L.wrap(body, "hindi", size, w - 150) if body else []
     arabic_title = SP.voice_of(title) == "ar"
@@ -420,14 +420,14 @@ def controller(b, pg, n, ctl, y):
 
 
 def lesson(b, pg, n, name, ctl, y0, where):
-    spec = C.CONTROLLERS[name]
+    entry = C.CONTROLLERS[name]
     scroll = n in C.SCROLL_PAGES
     pl = []
     y = y0
     labels = ctl.get("labels", {})
-    singles = [s for s in spec["buttons"]]
+    singles = [s for s in entry["buttons"]]
     # a controller's own sub-title that it does not wire still shows, as on its sister pages
-    singles += [c for c in spec["clips"] if c == "mcSubTitle" and c not in singles]
+    singles += [c for c in entry["clips"] if c == "mcSubTitle" and c not in singles]
     # the lesson board spans the width
     for bname in (C.BOARD1, C.BOARD):
         if bname in singles:
@@ -440,7 +440,7 @@ def lesson(b, pg, n, name, ctl, y0, where):
             if pg.get("heading_clip"):
                 clip = pg["heading_clip"]
                 b.page_pl.append(L.place(clip, CX, y, "mcHeadSnd", mouse=False, **on(n)))
-                sound = spec["sounds"][0] if spec["sounds"] else None
+                sound = entry["sounds"][0] if entry["sounds"] else None
                 b.headings_todo.append((n, clip, sound))
                 y += 14
     # the other single buttons, as pills in rows
@@ -465,7 +465,7 @@ def lesson(b, pg, n, name, ctl, y0, where):
     if row_h:
         y += row_h + L.GAP
     # charts
-    conts = list(spec["containers"].items())
+    conts = list(entry["containers"].items())
     charts = ctl.get("charts", {})
     for cname, _ in conts:
         if cname not in charts:
