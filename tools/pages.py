@@ -132,7 +132,7 @@ def frames_tile(b, name, items, w, h, face=False):
 
 def credits(b, ui):
     cr = ui["credits"]
-    pl = [L.rect(W, C.STAGE_H, "#0d2b29ee", name="mcBg")]
+    pl = [L.rect(W, C.STAGE_H, "#0d2b29f8", name="mcBg")]
     b.sym("CreditsScreen.mcHead", placements=[
         L.rect(CW, 110, L.BAR, r=18, stroke=L.ACCENT, sw=3),
         L.centred_text(cr["title"], "hindi", L.BAR_TEXT, 0, 0, CW, 110, 44, mouse=False)])
