@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "lessons/drift.h"
 #include "runtime/clip.h"
 #include "runtime/scroller.h"
 
@@ -14,14 +15,15 @@
 //   51         the platform's global stop only (the pause button and the tracks stay as they are)
 //   last       stopAllSound; the donation buttons open their popups, hidden in the store edition
 //   the rest   stopAllSound
-class Book : public rt::Clip {
+class Book : public rt::Clip, public lessons::DriftSource {
  public:
   explicit Book(std::shared_ptr<const rt::Symbol> symbol);
 
   // Arms the scrolling of the current page's `clip`, with `mcMask` as its mask.
   void setClipScroll();
-  // How far the scrolled content has moved since its drag began, in whole units.
-  int getDiff() const;
+  // How far the scrolled content has moved since its drag began, in whole units; the scrolled
+  // page controllers ask it to tell a tap from the end of a drag.
+  int getDiff() const override;
 
   // A chapter tap whose finger or list moved more than this is a drag, not a tap.
   static constexpr int TAP_LIMIT = 50;

@@ -230,6 +230,23 @@ TEST(Lessons, DriftTest) {
   }
 }
 
+// The drift is the book's, measured from where its drag began: a second press in the middle of
+// a drag does not start the measure again.
+TEST(Lessons, DriftIsMeasuredFromTheDragsStart) {
+  REQUIRE_PACK();
+  lt::App app;
+  app.gotoPage(3);
+  app.wait(100);
+  rt::Clip* clip = app.find<rt::Clip>("mcCon/clip");
+  ASSERT_NE(clip, nullptr);
+  rt::Rect b = app.must("**/mcBtnCon/btn4").boundsOnStage();
+  app.player().pointerDown(b.x + b.w / 2, b.y + b.h / 2);
+  clip->y -= 10;
+  app.player().pointerDown(b.x + b.w / 2, b.y + b.h / 2 - 10);
+  app.player().pointerUp(b.x + b.w / 2, b.y + b.h / 2 - 10);
+  EXPECT_FALSE(app.pauseShown()) << "a tap that ends a drag of 10 plays nothing";
+}
+
 // makhariz's heading button is not drift-tested.
 TEST(Lessons, MakharizHeadingIgnoresDrift) {
   REQUIRE_PACK();
