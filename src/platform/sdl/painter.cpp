@@ -233,6 +233,12 @@ void Painter::drawText(const rt::DrawCmd& c, const ShowAll& v) {
     }
   }
   if (c.caret) {
+    // A wrapped render is as wide as its wrap width, so the caret goes by the line's own width.
+    textW = 0;
+    if (TTF_Font* f = c.text.empty() || px <= 0 ? nullptr : fonts_.get(c.font, px, c.bold)) {
+      int w = 0, h = 0;
+      if (TTF_SizeUTF8(f, c.text.c_str(), &w, &h) == 0) textW = std::min<double>(w, box.w);
+    }
     double right = c.align == rt::Align::Center  ? box.x + (box.w + textW) / 2.0
                    : c.align == rt::Align::Right ? box.x + box.w
                                                  : box.x + textW;
