@@ -191,13 +191,7 @@ void Belmaro::checkKeypress(rt::KeyEvent& e) {
         return;
       }
       if (bookShown()) {
-        rt::Clip* b = book();
-        if (b && b->currentFrame() > 1) {
-          b->gotoAndStop(1);
-          manageNP();
-        } else {
-          gotoAndStop("start");
-        }
+        backOnePlace();
         return;
       }
       showCloseAlert();
@@ -264,8 +258,7 @@ void Belmaro::delayCall1() {
   if (auto* l = control("mcLoop")) l->on(rt::ev::TAP, "loopHandler", [this](rt::Event&) { loopHandler(); });
 }
 
-void Belmaro::backHandler() {
-  stopAllSound();
+void Belmaro::backOnePlace() {
   rt::Clip* b = book();
   if (b && b->currentFrame() > 1) {
     b->gotoAndStop(1);
@@ -273,6 +266,11 @@ void Belmaro::backHandler() {
   } else {
     gotoAndStop("start");
   }
+}
+
+void Belmaro::backHandler() {
+  stopAllSound();
+  backOnePlace();
 }
 
 void Belmaro::prevHandler() {

@@ -73,6 +73,8 @@ class Belmaro : public rt::Clip {
   void gotoCreditsHandler();
   void checkKeypress(rt::KeyEvent& e);
   void backHandler();
+  // From a page of the book to the index; from the index to the start screen.
+  void backOnePlace();
   void prevHandler();
   void nextHandler();
   void openPagePopup();

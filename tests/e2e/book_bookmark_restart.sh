@@ -69,14 +69,5 @@ def run():
     finally:
         app.stop()
 
-try:
-    run()
-    code = 0
-except Skip as e:
-    print("skipped:", e); code = 77
-except Fail as e:
-    print("FAILED:", e); code = 1
-finally:
-    ctx.close()
-sys.exit(code)
+sys.exit(e2e.run_case(ctx, lambda _ctx: run()))
 PY

@@ -583,6 +583,21 @@ def case_app_tap_sound(ctx):
         app.stop()
 
 
+def run_case(ctx, case):
+    """Runs one case; returns the exit status ctest reads (0 passed, 1 failed, SKIP skipped)."""
+    try:
+        case(ctx)
+        return 0
+    except Skip as e:
+        print("skipped:", e)
+        return SKIP
+    except Fail as e:
+        print("FAILED:", e)
+        return 1
+    finally:
+        ctx.close()
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
@@ -593,18 +608,7 @@ def main():
     ap.add_argument("--fixture", required=True)
     ap.add_argument("--pack")
     a = ap.parse_args()
-    ctx = Ctx(a)
-    try:
-        CASES[a.case](ctx)
-        return 0
-    except Skip as e:
-        print("skipped:", e)
-        return SKIP
-    except Fail as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        ctx.close()
+    return run_case(Ctx(a), CASES[a.case])
 
 
 if __name__ == "__main__":

@@ -222,17 +222,7 @@ def main():
     a = A()
     a.dravilo, a.fixture, a.pack = dravilo, os.path.join(HERE, "fixture"), pack
     ctx = e2e.Ctx(a)
-    try:
-        {"tap_repeat": case_tap_repeat, "game_level_one": case_game_level_one}[case](ctx)
-        return 0
-    except e2e.Skip as e:
-        print("skipped:", e)
-        return e2e.SKIP
-    except e2e.Fail as e:
-        print("FAILED:", e)
-        return 1
-    finally:
-        ctx.close()
+    return e2e.run_case(ctx, {"tap_repeat": case_tap_repeat, "game_level_one": case_game_level_one}[case])
 
 
 if __name__ == "__main__":
