@@ -55,6 +55,12 @@ struct Figures {
     paint.push_back(t.paintMs);
     present.push_back(t.presentMs);
   }
+  void results(const std::string& key) const {
+    bench::result(key + "_median_ms", bench::median(total));
+    bench::result(key + "_p99_ms", bench::percentile(total, 0.99));
+    bench::result(key + "_worst_ms", total.empty() ? 0.0 : *std::max_element(total.begin(), total.end()));
+    bench::result(key + "_frames", static_cast<double>(total.size()));
+  }
   void print(const std::string& what) const {
     std::printf("  %s\n", what.c_str());
     std::printf("    frame   %5zu frames  median %6.2f ms  p99 %6.2f ms  worst %6.2f ms\n", total.size(),
@@ -159,15 +165,20 @@ int main(int argc, char** argv) {
 
   std::vector<int> heavy{byObjects.page};
   if (byTexts.page != byObjects.page) heavy.push_back(byTexts.page);
-  for (int p : heavy) {
+  for (size_t i = 0; i < heavy.size(); ++i) {
     size_t buttons = 0;
-    Figures f = heavyPage(app, p, frames, buttons);
-    f.print("page " + std::to_string(p) + ", entered, " + std::to_string(buttons) + " segment buttons tapped");
+    Figures f = heavyPage(app, heavy[i], frames, buttons);
+    f.print("page " + std::to_string(heavy[i]) + ", entered, " + std::to_string(buttons) + " segment buttons tapped");
+    std::string key = i == 0 ? "heaviest" : "most_text";
+    bench::result(key + "_page", heavy[i]);
+    f.results(key);
   }
   int dealt = 0;
   if (gamePage) {
     Figures f = gameDeals(app, gamePage, deals, dealt);
     f.print("game deal, level three (page " + std::to_string(gamePage) + ")");
+    bench::result("deal_page", gamePage);
+    f.results("deal");
     std::printf("  deals: %d of %d dealt all 14 cards\n", dealt, deals);
   } else {
     std::printf("  game deal: no matching game in this pack\n");
@@ -185,6 +196,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::microseconds(app.player().frameUs() - (t2 - t0)));
   }
   empty.print("floor: an empty stage painted and presented");
+  empty.results("floor");
   std::printf("  goal: p99 <= 16.7 ms\n");
   return gamePage && dealt == deals ? 0 : 1;
 }

@@ -163,6 +163,9 @@ inline double residentMb(const char* field = "VmRSS:") {
   return kb / 1024.0;
 }
 
+// A figure for scripts to pick up: "result <key> <value>".
+inline void result(const std::string& key, double value) { std::printf("result %s %.2f\n", key.c_str(), value); }
+
 inline bool flag(int argc, char** argv, const std::string& name) {
   for (int i = 1; i < argc; ++i)
     if (argv[i] == name) return true;

@@ -71,5 +71,11 @@ int main(int argc, char** argv) {
   for (size_t v = 1; v < after.size(); ++v)
     std::printf("  growth, visit %zu to visit %zu: %+.1f MB\n", v, v + 1, after[v].rssMb - after[v - 1].rssMb);
   std::printf("  goal: RSS < 120 MB, no growth between visits\n");
+  bench::result("start_mb", launch.rssMb);
+  for (size_t v = 0; v < after.size(); ++v) bench::result("visit" + std::to_string(v + 1) + "_mb", after[v].rssMb);
+  bench::result("visit1_anon_mb", after[0].anonMb);
+  bench::result("visit1_file_mb", after[0].fileMb);
+  bench::result("growth_mb", after[1].rssMb - after[0].rssMb);
+  bench::result("peak_mb", after.back().peakMb);
   return 0;
 }
