@@ -14,7 +14,7 @@ int main(int, char**) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_AUDIO) != 0) return 1;
   TTF_Init();
   Mix_Init(MIX_INIT_OGG);
-  Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 512);
+  Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 256);
   SDL_Rect usable{0, 0, 800, 900};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 800, 900};
   int h = std::max(320, static_cast<int>(usable.h * 0.9)), w = h * 750 / 1334;

@@ -41,7 +41,7 @@ std::vector<double> bare(const std::string& file, int taps) {
   std::vector<double> out;
   SDL_Init(SDL_INIT_AUDIO);
   Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, 512) != 0) return out;
+  if (Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 256) != 0) return out;
   Mix_AllocateChannels(64);
   Mix_Chunk* c = Mix_LoadWAV(file.c_str());
   Mix_SetPostMix(postMix, nullptr);
@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no audio device for the benchmark\n");
     return 1;
   }
-  std::printf("tap to first non-silent sample (%s driver, 48 kHz, 512-frame buffer = %.1f ms):\n",
-              std::getenv("SDL_AUDIODRIVER"), 512 * 1000.0 / 48000);
+  std::printf("tap to first non-silent sample (%s driver, 22.05 kHz mono, 256-frame buffer = %.1f ms):\n",
+              std::getenv("SDL_AUDIODRIVER"), 256 * 1000.0 / 22050);
   std::printf("               first tap   tenth tap   median of %d\n", taps);
   std::printf("  bare mixer   %7.2f ms  %7.2f ms  %7.2f ms\n", b[0], b[9], bench::median(b));
   std::printf("  dravilo      %7.2f ms  %7.2f ms  %7.2f ms\n", o[0], o[9], bench::median(o));

@@ -21,6 +21,9 @@ class AudioBackend {
   virtual bool isPlaying(ChannelId id) const = 0;
   // The platform's global stop: every channel and every stream.
   virtual void stopAll() = 0;
+  // A hint that `name` may start soon (a clip with that stream has just been made): a backend
+  // that decodes ahead can begin now, so that the start itself is quick.
+  virtual void prepare(const std::string& name) {}
 };
 
 }  // namespace platform

@@ -41,6 +41,7 @@ void Drill::entry() {
   }
   rt::Clip* t = findTrack();
   track_ = t ? std::static_pointer_cast<rt::Clip>(t->self()) : nullptr;
+  if (t) t->prepareStream();  // the first tile tapped speaks at once
 }
 
 void Drill::tapTile(rt::Clip& tile) {

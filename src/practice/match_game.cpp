@@ -79,7 +79,10 @@ GameContainer::GameContainer(std::shared_ptr<const rt::Symbol> s) : rt::Clip(std
 
 // ------------------------------------------------------------------ game
 MatchGame::MatchGame(std::shared_ptr<const rt::Symbol> s) : rt::Clip(std::move(s)) {
-  addFrameScript(1, [this] { menuEntry(); });
+  addFrameScript(1, [this] {
+    if (rt::Clip* a = lessons::alphabetTrack()) a->prepareStream();  // the cards speak its letters
+    menuEntry();
+  });
   if (int f = frameOfLabel("code")) addFrameScript(f, [this] { preparation(); });
   for (const char* b : kBoards) {
     std::string level = b;

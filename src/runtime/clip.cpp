@@ -21,6 +21,7 @@ int nesting = 0;
 Clip::Clip(std::shared_ptr<const Symbol> symbol) : symbol_(std::move(symbol)) {
   if (symbol_) {
     symbolName = symbol_->name;
+    prepareStream();
     settle(1, &initialChildren_);
   }
 }
@@ -33,6 +34,11 @@ Clip::~Clip() {
 }
 
 std::string Clip::currentLabel() const { return symbol_ ? symbol_->labelAtOrBefore(frame_) : ""; }
+
+void Clip::prepareStream() const {
+  if (!symbol_ || symbol_->stream.empty() || !Player::exists()) return;
+  if (auto* a = Player::get().platform().audio) a->prepare(symbol_->stream);
+}
 
 bool Clip::streamSounding() const {
   if (!streamChannel_ || !Player::exists()) return false;

@@ -50,6 +50,8 @@ class Clip : public Container {
   // Stream state.
   bool hasStream() const { return symbol_ && !symbol_->stream.empty(); }
   // The stream's sound is audible now.
+  // Tells the audio backend that this clip's stream may start soon (it decodes ahead).
+  void prepareStream() const;
   bool streamSounding() const;
   // The playhead follows the stream's clock (started by play or gotoAndPlay, not silenced).
   bool followingStream() const { return clockFollowing_; }

@@ -21,6 +21,11 @@ FIXTURE_BG = (0xfd, 0xf6, 0xe3)
 STAGE_W, STAGE_H = 750, 1334
 
 
+# The mixer's device format, as SDL's disk audio driver writes it.
+RATE, CHANNELS, SAMPLE_BYTES = 22050, 1, 2
+BYTES_PER_S = RATE * CHANNELS * SAMPLE_BYTES
+
+
 class Skip(Exception):
     pass
 
@@ -571,10 +576,10 @@ def case_app_tap_sound(ctx):
             size = disk_size(disk)
             time.sleep(0.5)
             # Half a second written, all of it silent (a device that wrote nothing proves nothing).
-            if disk_size(disk) - size >= 48000 and disk_peak(disk, size) == 0:
+            if disk_size(disk) - size >= BYTES_PER_S // 2 and disk_peak(disk, size) == 0:
                 break
         mark = disk_size(disk)
-        check(disk_peak(disk, mark - 48000, mark) == 0, "the device is silent before the tap")
+        check(disk_peak(disk, mark - BYTES_PER_S // 4, mark) == 0, "the device is silent before the tap")
         app.click(btn["x"] + btn["width"] / 2, btn["y"] + btn["height"] / 2)
         time.sleep(1.5)
         peak = disk_peak(disk, mark)

@@ -18,8 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import e2e  # noqa: E402
 
-RATE, CHANNELS, BYTES = 48000, 2, 2          # the mixer's device format
-BYTES_PER_S = RATE * CHANNELS * BYTES
+RATE, CHANNELS, BYTES_PER_S = e2e.RATE, e2e.CHANNELS, e2e.BYTES_PER_S
 FPS = 24
 
 

@@ -1,21 +1,25 @@
 #include "platform/sdl/audio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace sdl {
 
-MixerAudio::MixerAudio(std::map<std::string, Sound> sounds, bool open, int bufferFrames)
-    : sounds_(std::move(sounds)) {
+MixerAudio::MixerAudio(std::map<std::string, Sound> sounds, bool open, int bufferFrames, size_t decodedBudget)
+    : sounds_(std::move(sounds)), budget_(decodedBudget) {
   if (!open) return;
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "dravilo: no audio: %s\n", SDL_GetError());
     return;
   }
   Mix_Init(MIX_INIT_OGG | MIX_INIT_OPUS);
-  if (Mix_OpenAudio(48000, AUDIO_S16SYS, 2, bufferFrames) != 0) {
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, kChannels, bufferFrames) != 0) {
     std::fprintf(stderr, "dravilo: no audio device, running silently: %s\n", Mix_GetError());
     return;
   }
@@ -27,14 +31,18 @@ MixerAudio::MixerAudio(std::map<std::string, Sound> sounds, bool open, int buffe
 }
 
 MixerAudio::~MixerAudio() {
-  stopWorker_ = true;
+  {
+    std::lock_guard<std::mutex> g(decodedLock_);
+    stopWorker_ = true;
+  }
+  wake_.notify_all();
   if (worker_.joinable()) worker_.join();
   if (open_) {
     Mix_HaltChannel(-1);
     for (auto& [id, p] : playing_)
       if (p.owned) Mix_FreeChunk(p.chunk);
     for (auto* c : retired_) Mix_FreeChunk(c);
-    for (auto& [n, c] : decoded_) Mix_FreeChunk(c);
+    for (auto& [n, d] : decoded_) Mix_FreeChunk(d.chunk);
     Mix_CloseAudio();
     Mix_Quit();
   }
@@ -46,36 +54,82 @@ int MixerAudio::lengthMs(const std::string& name) const {
   std::lock_guard<std::mutex> g(decodedLock_);
   if (auto d = decoded_.find(name); d != decoded_.end() && freq_ > 0 && channels_ > 0) {
     int bytesPerFrame = (SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
-    return static_cast<int>(static_cast<int64_t>(d->second->alen) / bytesPerFrame * 1000 / freq_);
+    return static_cast<int>(static_cast<int64_t>(d->second.chunk->alen) / bytesPerFrame * 1000 / freq_);
   }
   return it->second.ms;
 }
 
+size_t MixerAudio::decodedBytes() const {
+  std::lock_guard<std::mutex> g(decodedLock_);
+  return bytes_;
+}
+
 void MixerAudio::preload() {
-  for (auto& [n, s] : sounds_) chunk(n);
+  for (auto& [n, s] : sounds_) {
+    chunk(n);
+    trim();
+  }
 }
 
 void MixerAudio::preloadInBackground() {
   if (!open_ || worker_.joinable()) return;
-  std::vector<std::string> names;
-  for (auto& [n, snd] : sounds_) names.push_back(n);
-  worker_ = std::thread([this, names] {
-    for (auto& n : names) {
-      if (stopWorker_) return;
-      {
-        std::lock_guard<std::mutex> g(decodedLock_);
-        if (decoded_.count(n) || failed_.count(n)) continue;
-      }
-      decode(n);
+  // The shortest sounds first, up to half the budget: most single taps speak one of them.
+  std::vector<std::pair<int, std::string>> bySize;
+  for (auto& [n, snd] : sounds_) bySize.emplace_back(snd.ms, n);
+  std::sort(bySize.begin(), bySize.end());
+  const size_t bytesPerMs = static_cast<size_t>(freq_) * channels_ * (SDL_AUDIO_BITSIZE(format_) / 8) / 1000;
+  size_t planned = 0;
+  {
+    std::lock_guard<std::mutex> g(decodedLock_);
+    for (auto& [ms, n] : bySize) {
+      planned += static_cast<size_t>(std::max(ms, 0)) * bytesPerMs;
+      if (planned > budget_ / 2) break;
+      pending_.push_back(n);
     }
-  });
+  }
+  worker_ = std::thread([this] { workerLoop(); });
+}
+
+void MixerAudio::workerLoop() {
+  for (;;) {
+    std::string n;
+    {
+      std::unique_lock<std::mutex> g(decodedLock_);
+      wake_.wait(g, [this] { return stopWorker_ || !pending_.empty(); });
+      if (stopWorker_) return;
+      n = std::move(pending_.front());
+      pending_.pop_front();
+      if (decoded_.count(n) || failed_.count(n)) continue;
+    }
+    decode(n);
+  }
+}
+
+void MixerAudio::prepare(const std::string& name) {
+  if (!open_ || !sounds_.count(name)) return;
+  {
+    std::lock_guard<std::mutex> g(decodedLock_);
+    if (auto d = decoded_.find(name); d != decoded_.end()) {
+      d->second.lastUse = ++useClock_;  // wanted again: keep it
+      return;
+    }
+    if (failed_.count(name)) return;
+    // Asked for by the page being made: before the short sounds still queued.
+    pending_.push_front(name);
+  }
+  wake_.notify_one();
+  reclaim();
+  trim();
 }
 
 Mix_Chunk* MixerAudio::chunk(const std::string& name) {
   if (!open_) return nullptr;
   {
     std::lock_guard<std::mutex> g(decodedLock_);
-    if (auto it = decoded_.find(name); it != decoded_.end()) return it->second;
+    if (auto it = decoded_.find(name); it != decoded_.end()) {
+      it->second.lastUse = ++useClock_;
+      return it->second.chunk;
+    }
     if (failed_.count(name)) return nullptr;
   }
   return decode(name);
@@ -90,7 +144,8 @@ Mix_Chunk* MixerAudio::decode(const std::string& name) {
   std::lock_guard<std::mutex> g(decodedLock_);
   if (auto d = decoded_.find(name); d != decoded_.end()) {
     if (c) Mix_FreeChunk(c);
-    return d->second;
+    d->second.lastUse = ++useClock_;
+    return d->second.chunk;
   }
   if (!c) {
     // One line per sound; after that it is silence.
@@ -99,8 +154,31 @@ Mix_Chunk* MixerAudio::decode(const std::string& name) {
                    Mix_GetError());
     return nullptr;
   }
-  decoded_[name] = c;
+  decoded_[name] = Decoded{c, ++useClock_};
+  bytes_ += c->alen;
   return c;
+}
+
+void MixerAudio::trim() {
+  std::set<Mix_Chunk*> sounding;
+  for (auto& [id, p] : playing_) sounding.insert(p.base);
+  std::lock_guard<std::mutex> g(decodedLock_);
+  bool freed = false;
+  while (bytes_ > budget_) {
+    auto oldest = decoded_.end();
+    for (auto it = decoded_.begin(); it != decoded_.end(); ++it)
+      if (!sounding.count(it->second.chunk) && (oldest == decoded_.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    if (oldest == decoded_.end()) break;  // all that is held is sounding
+    bytes_ -= oldest->second.chunk->alen;
+    Mix_FreeChunk(oldest->second.chunk);
+    decoded_.erase(oldest);
+    freed = true;
+  }
+#if defined(__GLIBC__)
+  // Decoded sounds are large blocks, some freed by the worker's arena: give them back.
+  if (freed) malloc_trim(0);
+#endif
 }
 
 void MixerAudio::reclaim() {
@@ -155,7 +233,8 @@ std::optional<platform::ChannelId> MixerAudio::play(const std::string& name, dou
     }
   }
   platform::ChannelId id = next_++;
-  playing_[id] = Playing{ch, use, owned};
+  playing_[id] = Playing{ch, use, c, owned};
+  trim();
   return id;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL_mixer.h>
@@ -15,28 +18,39 @@
 
 namespace sdl {
 
-// Packaged sounds through SDL_mixer. Each file is decoded once, on first use, and kept; a start
-// at an offset plays a chunk that points into the decoded samples. With no audio device (or
-// muted) every call still answers and nothing sounds.
+// Packaged sounds through SDL_mixer. The mixer runs at the speech's own format (22,050 Hz,
+// mono), so a decoded second costs 43 KB. A sound is decoded on its first start, or ahead of it
+// on a worker when a clip with that stream is made (`prepare`) and, behind the first frame, the
+// shortest sounds up to half the budget; decoded sounds are kept up to `kDecodedBudget` bytes,
+// the least recently started dropped first, never one that is sounding. A start at an offset
+// plays a chunk that points into the decoded samples. With no audio device (or muted) every
+// call still answers and nothing sounds.
 class MixerAudio : public platform::AudioBackend {
  public:
   struct Sound {
     std::string file;  // absolute
     int ms = 0;
   };
+  static constexpr int kRate = 22050;
+  static constexpr int kChannels = 1;
+  static constexpr size_t kDecodedBudget = size_t{24} << 20;  // about 9.5 minutes of speech
+
   // `bufferFrames`: the device buffer (small, for a quick answer to a tap).
-  MixerAudio(std::map<std::string, Sound> sounds, bool open, int bufferFrames = 512);
+  MixerAudio(std::map<std::string, Sound> sounds, bool open, int bufferFrames = 256,
+             size_t decodedBudget = kDecodedBudget);
   ~MixerAudio() override;
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
 
   bool deviceOpen() const { return open_; }
   int frequency() const { return freq_; }
-  // Decodes every sound now rather than at its first start.
+  // Decodes every sound now rather than at its first start (as far as the budget allows).
   void preload();
-  // Decodes every sound on a worker thread, so that even the first start of a sound finds it
-  // decoded; a start that comes first decodes that one itself.
+  // Starts the decoding worker: what `prepare` asked for, then the shortest sounds up to half
+  // the budget. A start that comes first decodes its sound itself.
   void preloadInBackground();
+  // Bytes of decoded samples held now.
+  size_t decodedBytes() const;
 
   bool has(const std::string& name) const override { return sounds_.count(name) > 0; }
   int lengthMs(const std::string& name) const override;
@@ -44,22 +58,37 @@ class MixerAudio : public platform::AudioBackend {
   void stop(platform::ChannelId id) override;
   bool isPlaying(platform::ChannelId id) const override;
   void stopAll() override;
+  void prepare(const std::string& name) override;
 
  private:
-  Mix_Chunk* chunk(const std::string& name);
-  Mix_Chunk* decode(const std::string& name);
-  void reclaim();
+  struct Decoded {
+    Mix_Chunk* chunk = nullptr;
+    uint64_t lastUse = 0;
+  };
   struct Playing {
     int channel;
     Mix_Chunk* chunk;
-    bool owned;  // a chunk made for an offset start, freed once it has stopped
+    Mix_Chunk* base;  // the decoded sound whose samples `chunk` plays
+    bool owned;       // a chunk made for an offset start, freed once it has stopped
   };
+  Mix_Chunk* chunk(const std::string& name);
+  Mix_Chunk* decode(const std::string& name);
+  void workerLoop();
+  void reclaim();
+  // Drops the least recently started decoded sounds, none of them sounding, until the rest
+  // fit the budget. Main thread only: it alone starts sounds.
+  void trim();
   std::map<std::string, Sound> sounds_;
-  mutable std::mutex decodedLock_;  // decoded_ and failed_ are shared with the worker
-  std::map<std::string, Mix_Chunk*> decoded_;
+  size_t budget_;
+  mutable std::mutex decodedLock_;  // decoded_, bytes_, failed_, pending_ are shared with the worker
+  std::condition_variable wake_;
+  std::map<std::string, Decoded> decoded_;
+  size_t bytes_ = 0;
+  uint64_t useClock_ = 0;
   std::set<std::string> failed_;
+  std::deque<std::string> pending_;
   std::thread worker_;
-  std::atomic<bool> stopWorker_{false};
+  bool stopWorker_ = false;
   std::map<platform::ChannelId, Playing> playing_;
   std::vector<Mix_Chunk*> retired_;
   platform::ChannelId next_ = 1;

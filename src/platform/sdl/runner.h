@@ -42,7 +42,7 @@ struct RunOptions {
   int windowW = 0, windowH = 0;  // 0: portrait, most of the screen's height
   std::string title = "Dravilo";
   std::string storeAppId = "Dravilo_free";
-  int audioBufferFrames = 512;
+  int audioBufferFrames = 256;  // 11.6 ms at the mixer's 22,050 Hz
   // The main timeline to boot instead of the library's root symbol (benchmarks).
   std::function<std::shared_ptr<rt::DisplayObject>()> root;
 };

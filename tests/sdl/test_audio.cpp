@@ -1,0 +1,93 @@
+// The mixer backend on SDL's dummy audio driver: decoded sounds kept within their budget.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <SDL.h>
+
+#include "platform/sdl/audio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mono 16-bit WAV of a tone, at the mixer's rate: decoded, it takes 2 bytes a sample.
+void writeTone(const fs::path& p, int ms) {
+  const int rate = sdl::MixerAudio::kRate;
+  const uint32_t n = static_cast<uint32_t>(rate) * ms / 1000, data = n * 2;
+  std::ofstream f(p, std::ios::binary);
+  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  f.write("RIFF", 4);
+  u32(36 + data);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  f.write("data", 4);
+  u32(data);
+  for (uint32_t i = 0; i < n; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.06))));
+}
+
+class MixerBudget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    dir_ = fs::temp_directory_path() / ("dravilo-audio-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    for (int i = 0; i < 5; ++i) {
+      auto p = dir_ / ("s" + std::to_string(i) + ".wav");
+      writeTone(p, 1000);
+      sounds_["s" + std::to_string(i)] = {p.string(), 1000};
+    }
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  fs::path dir_;
+  std::map<std::string, sdl::MixerAudio::Sound> sounds_;
+  static constexpr size_t kSecond = sdl::MixerAudio::kRate * 2;
+};
+
+TEST_F(MixerBudget, DecodedSoundsStayWithinTheBudgetAndComeBackWhenStartedAgain) {
+  sdl::MixerAudio a(sounds_, true, 256, 2 * kSecond + kSecond / 2);
+  if (!a.deviceOpen()) GTEST_SKIP() << "no dummy audio driver";
+  for (int i = 0; i < 5; ++i) {
+    auto ch = a.play("s" + std::to_string(i), 0, false);
+    ASSERT_TRUE(ch);
+    a.stop(*ch);
+  }
+  EXPECT_LE(a.decodedBytes(), 2 * kSecond + kSecond / 2) << "the oldest were dropped";
+  EXPECT_GE(a.decodedBytes(), 2 * kSecond) << "the newest are kept";
+  // A dropped sound is decoded again when it starts, and sounds.
+  auto again = a.play("s0", 0, false);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(a.isPlaying(*again));
+  EXPECT_EQ(a.lengthMs("s0"), 1000);
+}
+
+TEST_F(MixerBudget, ASoundingSoundIsNeverDropped) {
+  sdl::MixerAudio a(sounds_, true, 256, kSecond);
+  if (!a.deviceOpen()) GTEST_SKIP() << "no dummy audio driver";
+  // Started at an offset: the channel plays from inside the decoded samples.
+  auto first = a.play("s0", 500, true);
+  auto second = a.play("s1", 0, false);
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(a.isPlaying(*first) && a.isPlaying(*second)) << "both kept while sounding, over the budget";
+  EXPECT_EQ(a.decodedBytes(), 2 * kSecond);
+  a.stopAll();
+  auto third = a.play("s2", 0, false);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(a.decodedBytes(), kSecond) << "once silent, the others go";
+}
+
+}  // namespace
