@@ -8,6 +8,10 @@
 
 #include <SDL_image.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace sdl {
 
 ShowAll ShowAll::fit(double stageW, double stageH, int outW, int outH) {
@@ -187,11 +191,7 @@ Painter::Tex* Painter::textTexture(const rt::DrawCmd& c, int px, int wrapPx) {
   std::snprintf(tail, sizeof tail, "\x1f%d|%d|%d|%d|%02x%02x%02x|%d", static_cast<int>(c.font), px, c.bold ? 1 : 0,
                 static_cast<int>(c.align), c.fill.r, c.fill.g, c.fill.b, wrapPx);
   key += tail;
-  auto it = texts_.find(key);
-  if (it != texts_.end()) {
-    it->second.lastUsed = frame_;
-    return &it->second;
-  }
+  if (Tex* t = lookup(texts_, key)) return t;
   TTF_Font* f = fonts_.get(c.font, px, c.bold);
   if (!f) return nullptr;
   TTF_SetFontWrappedAlign(f, c.align == rt::Align::Center  ? TTF_WRAPPED_ALIGN_CENTER
@@ -201,7 +201,6 @@ Painter::Tex* Painter::textTexture(const rt::DrawCmd& c, int px, int wrapPx) {
   ++textRenders_;
   SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, c.text.c_str(), col, static_cast<Uint32>(std::max(0, wrapPx)));
   Tex t;
-  t.lastUsed = frame_;
   if (s) {
     t.tex = SDL_CreateTextureFromSurface(r_, s);
     t.w = s->w;
@@ -209,7 +208,8 @@ Painter::Tex* Painter::textTexture(const rt::DrawCmd& c, int px, int wrapPx) {
     SDL_FreeSurface(s);
     if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
   }
-  return &texts_.emplace(std::move(key), t).first->second;
+  // A text that gave no picture is kept too (as nothing), so it is not tried again every frame.
+  return insert(texts_, std::move(key), t);
 }
 
 void Painter::drawText(const rt::DrawCmd& c, const ShowAll& v) {
@@ -261,11 +261,7 @@ Painter::Tex* Painter::imageTexture(const rt::DrawCmd& c) {
   } else {
     return nullptr;
   }
-  auto it = images_.find(key);
-  if (it != images_.end()) {
-    it->second.lastUsed = frame_;
-    return &it->second;
-  }
+  if (Tex* t = lookup(images_, key)) return t;
   if (missingImages_.count(key)) return nullptr;
   SDL_Surface* s = nullptr;
   bool own = true;
@@ -288,13 +284,12 @@ Painter::Tex* Painter::imageTexture(const rt::DrawCmd& c) {
   t.tex = SDL_CreateTextureFromSurface(r_, s);
   t.w = s->w;
   t.h = s->h;
-  t.lastUsed = frame_;
   t.keep = c.image;
   if (own) SDL_FreeSurface(s);
   if (!t.tex) return nullptr;
   SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.tex, SDL_ScaleModeLinear);
-  return &images_.emplace(key, t).first->second;
+  return insert(images_, std::move(key), t);
 }
 
 void Painter::drawImage(const rt::DrawCmd& c, const ShowAll& v) {
@@ -358,28 +353,57 @@ void Painter::paint(const rt::DrawList& list, const ShowAll& v, const rt::Color&
   evict();
 }
 
+Painter::Tex* Painter::lookup(TexMap& map, const std::string& key) {
+  auto it = map.find(key);
+  if (it == map.end()) return nullptr;
+  Tex& t = it->second;
+  t.lastUsed = frame_;
+  uses_.splice(uses_.begin(), uses_, t.use);
+  return &t;
+}
+
+Painter::Tex* Painter::insert(TexMap& map, std::string key, const Tex& t) {
+  auto [it, added] = map.emplace(std::move(key), t);
+  Tex& in = it->second;
+  if (!added) {
+    // Callers look up first, so this is not expected; the new texture must not leak.
+    SDL_DestroyTexture(t.tex);
+    return lookup(map, it->first);
+  }
+  in.lastUsed = frame_;
+  in.use = uses_.insert(uses_.begin(), Use{&map, &it->first});
+  bytes_ += in.bytes();
+  return &in;
+}
+
+void Painter::setBudgetBytes(size_t bytes) {
+  budget_ = bytes;
+  evict();
+}
+
 void Painter::evict() {
-  // Textures not drawn for a while go; a page keeps its own for as long as it shows.
-  if (texts_.size() > 600) {
-    for (auto it = texts_.begin(); it != texts_.end();) {
-      if (it->second.lastUsed + 2 < frame_) {
-        SDL_DestroyTexture(it->second.tex);
-        it = texts_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+  // After a frame: the least recently drawn go first, until the cache is within its budget or
+  // holds only what this frame drew. Making room only between frames keeps a frame from
+  // evicting what it is about to draw again, even when its own set is over the budget.
+  while (bytes_ > budget_ && !uses_.empty()) {
+    Use u = uses_.back();
+    auto it = u.map->find(*u.key);
+    if (it->second.lastUsed == frame_) break;
+    bytes_ -= it->second.bytes();
+    freedSinceTrim_ += it->second.bytes();
+    SDL_DestroyTexture(it->second.tex);
+    uses_.pop_back();
+    u.map->erase(it);
   }
-  if (images_.size() > 200) {
-    for (auto it = images_.begin(); it != images_.end();) {
-      if (it->second.lastUsed + 2 < frame_) {
-        SDL_DestroyTexture(it->second.tex);
-        it = images_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+#ifdef __GLIBC__
+  // Texture pixels of a software GL driver live on the heap, in blocks too small to be given
+  // back one by one; once a page's worth has gone, the free pages go back to the system, or
+  // the heap keeps what every page turn leaves behind (about half a millisecond, on a page turn).
+  if (freedSinceTrim_ >= kTrimAfterBytes) {
+    malloc_trim(0);
+    freedSinceTrim_ = 0;
   }
+#endif
 }
 
 SDL_Surface* surfaceFromImage(const platform::Image& img) {
