@@ -76,7 +76,9 @@ struct CacheFixture {
   sdl::OffscreenRenderer out{fonts};
   const rt::Color back{20, 80, 70, 255};
 
-  std::shared_ptr<platform::Image> draw(const rt::DrawList& list) { return out.render(list, 750, 1334, back, 750, 1334); }
+  std::shared_ptr<platform::Image> draw(const rt::DrawList& list) {
+    return out.render(list, 750, 1334, back, 750, 1334);
+  }
   // Draws one frame and gives the texts it had to render.
   uint64_t renders(const rt::DrawList& list) {
     draw(list);
