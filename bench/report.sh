@@ -157,7 +157,7 @@ cat <<EOF
 | RSS with no sound decoded (muted), visits 1 / 2 / 3 | $(f "$mm_v1") / $(f "$mm_v2") / $(f "$mm_v3") MB | | (reference) | | \`$B/sdl/sdl_memory --mute\` |
 | Pack size | $pack_mb MB ($audio_mb MB audio); $n_sounds sounds ($sound_min min), $n_symbols symbols | | | | \`du -sm build/pack\` |
 | Pack load (median of 10) | $(f "$pl") ms | | well under 100 ms | $(verdict "$pl" "<" 50) | \`$B/bench_pack_load\` |
-| Idle CPU, book open on page 1, nothing sounding (5 s) | $(f "$idle") % of one CPU | | < 1 % | $(verdict "$idle" "<" 1) | \`$B/sdl/sdl_idle\` |
+| Idle CPU, book open on page 1, nothing sounding (15 s) | $(f "$idle") % of one CPU | | < 1 % | $(verdict "$idle" "<" 1) | \`$B/sdl/sdl_idle\` |
 EOF
 failed=""
 for k in "${!RC[@]}"; do [ "${RC[$k]}" = 0 ] || failed="$failed $k"; done

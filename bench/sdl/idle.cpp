@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return 1;
   std::this_thread::sleep_for(std::chrono::seconds(4));  // the page opens, its narration ends
   double c0 = cpuSeconds(pid);
-  const double span = 5;
+  const double span = 15;  // CPU time is counted in 10 ms ticks: long enough to read 0.1 %
   std::this_thread::sleep_for(std::chrono::duration<double>(span));
   double c1 = cpuSeconds(pid);
   kill(pid, SIGTERM);
