@@ -95,17 +95,15 @@ def rect(w, h, fill, x=0, y=0, stroke=None, sw=0, r=0, name="", **kw):
     shp = {"type": "roundrect" if r else "rect", "w": round(w, 1), "h": round(h, 1), "fill": fill}
     if r:
         shp["r"] = r
-    if stroke:
-        shp["stroke"], shp["sw"] = stroke, sw
-    p = {"shape": shp, "x": round(x, 1), "y": round(y, 1)}
-    if name:
-        p["name"] = name
-    p.update(kw)
-    return p
+    return _shape(shp, x, y, stroke, sw, name, kw)
 
 
 def circle(r, fill, x, y, stroke=None, sw=0, name="", **kw):
-    shp = {"type": "circle", "r": r, "fill": fill}
+    return _shape({"type": "circle", "r": r, "fill": fill}, x, y, stroke, sw, name, kw)
+
+
+def _shape(shp, x, y, stroke, sw, name, kw):
+    """A placement of the shape `shp`, with its border and instance name when given."""
     if stroke:
         shp["stroke"], shp["sw"] = stroke, sw
     p = {"shape": shp, "x": round(x, 1), "y": round(y, 1)}

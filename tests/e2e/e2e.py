@@ -355,15 +355,7 @@ def case_window_start(ctx):
         check(pic.ink_rows(*hi, FIXTURE_BG) >= 2, "the long Hindi line wraps inside its box")
         check(pic.ink(*v.rect(0, 950, 750, 350), FIXTURE_BG) == 0, "nothing drawn where the stage is empty")
         # The window shows what the offscreen renderer draws: one drawing code for both.
-        shot = os.path.join(ctx.tmp, "driver-start.png")
-        ctx.driver(pack, "wait 500\nshot %s\n" % shot)
-        x0, y0, x1, y1 = [int(round(c)) for c in v.rect(0, 0, STAGE_W, STAGE_H)]
-        ref = Picture.read(subprocess.run(["convert", shot, "-resize", "%dx%d!" % (x1 - x0, y1 - y0), "-depth", "8",
-                                           "ppm:-"], check=True, capture_output=True).stdout)
-        crop = Picture.read(subprocess.run(["convert", "ppm:-", "-crop", "%dx%d+%d+%d" % (x1 - x0, y1 - y0, x0, y0),
-                                            "+repage", "-depth", "8", "ppm:-"],
-                                           input=b"P6\n%d %d\n255\n" % (pic.w, pic.h) + pic.rgb, check=True,
-                                           capture_output=True).stdout)
+        crop, ref = stage_and_driver(ctx, v, pic, pack, "wait 500\n", "driver-start.png")
         d = diff(crop, ref)
         check(d < 6, "the window matches the offscreen picture of the same stage (mean difference %.2f)" % d)
     finally:
@@ -478,9 +470,10 @@ def need_book(ctx, pack):
     return out[0]
 
 
-def window_matches_driver(ctx, app, pic, pack, script, what, limit=8, differs=False):
-    v = app.view()
-    shot = os.path.join(ctx.tmp, "ref.png")
+def stage_and_driver(ctx, v, pic, pack, script, name):
+    """The stage cut out of the window picture `pic`, and the driver's picture after `script`
+    scaled to the same size."""
+    shot = os.path.join(ctx.tmp, name)
     ctx.driver(pack, script + "shot %s\n" % shot)
     x0, y0, x1, y1 = [int(round(c)) for c in v.rect(0, 0, STAGE_W, STAGE_H)]
     ref = Picture.read(subprocess.run(["convert", shot, "-resize", "%dx%d!" % (x1 - x0, y1 - y0), "-depth", "8",
@@ -489,6 +482,11 @@ def window_matches_driver(ctx, app, pic, pack, script, what, limit=8, differs=Fa
                                         "+repage", "-depth", "8", "ppm:-"],
                                        input=b"P6\n%d %d\n255\n" % (pic.w, pic.h) + pic.rgb, check=True,
                                        capture_output=True).stdout)
+    return crop, ref
+
+
+def window_matches_driver(ctx, app, pic, pack, script, what, limit=8, differs=False):
+    crop, ref = stage_and_driver(ctx, app.view(), pic, pack, script, "ref.png")
     d = diff(crop, ref)
     if differs:
         check(d >= limit, "%s (mean difference %.2f)" % (what, d))
