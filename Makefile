@@ -17,7 +17,7 @@ DEB_PACKAGES := cmake make g++ pkg-config git python3 \
   xvfb xauth xfonts-base xdotool imagemagick \
   clang libclang-rt-14-dev
 
-.PHONY: all deps configure build pack run test sanitize fuzz clean
+.PHONY: all deps configure build app pack run test sanitize fuzz clean
 
 all: build
 
@@ -65,16 +65,24 @@ build: configure
 pack: deps
 	@$(PYTHON) tools/build_pack.py --out $(PACK)
 
-run: build pack
+# The app as a learner runs it: an optimised build of its own (the test tree stays Debug).
+APP_BUILD := $(BUILD)-app
+app: deps
+	@mkdir -p $(APP_BUILD)
+	@cmake -S . -B $(APP_BUILD) -DCMAKE_BUILD_TYPE=Release -DDRAVILO_TESTS=OFF -DDRAVILO_BENCH=OFF \
+	  > $(APP_BUILD)/cmake.log || (cat $(APP_BUILD)/cmake.log; exit 1)
+	@cmake --build $(APP_BUILD) -j$(JOBS) --target dravilo
+
+run: app pack
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
-	  $(BUILD)/dravilo --pack $(PACK); \
+	  $(APP_BUILD)/dravilo --pack $(PACK); \
 	else \
 	  echo "No display: rendering a tour of the book instead."; \
-	  $(BUILD)/dravilo --pack $(PACK) --tour $(BUILD)/tour; \
+	  $(APP_BUILD)/dravilo --pack $(PACK) --tour $(BUILD)/tour; \
 	fi
 
 test: build pack sanitize fuzz
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(APP_BUILD)
