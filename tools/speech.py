@@ -122,7 +122,6 @@ class Speech:
                 todo.append(("rec", name, self.recordings[name], path))
         if not todo:
             return 0
-        done = 0
 
         def run(job):
             kind, a, b, path = job
@@ -133,13 +132,7 @@ class Speech:
                 _run(["sox", b, "-r", str(RATE), "-c", "1", "-b", "16", tmp])
             os.replace(tmp, path)
 
-        with ThreadPoolExecutor(max_workers=self.jobs) as pool:
-            for _ in pool.map(run, todo):
-                done += 1
-                if done % 25 == 0 or done == len(todo):
-                    sys.stderr.write(f"\r{progress}: {done}/{len(todo)} synthesised")
-                    sys.stderr.flush()
-        sys.stderr.write("\n")
+        _in_parallel(self.jobs, run, todo, 25, f"{progress}: {{}}/{len(todo)} synthesised")
         return len(todo)
 
     def pcm_of(self, voice, text):
@@ -179,7 +172,6 @@ class Speech:
 
     def finish_encoding(self):
         todo, self._queue = self._queue, []
-        done = 0
 
         def run(job):
             wav, cached, serial = job
@@ -189,13 +181,7 @@ class Speech:
             os.remove(wav)
 
         if todo:
-            with ThreadPoolExecutor(max_workers=self.jobs) as pool:
-                for _ in pool.map(run, todo):
-                    done += 1
-                    if done % 10 == 0 or done == len(todo):
-                        sys.stderr.write(f"\rvorbis: {done}/{len(todo)} encoded")
-                        sys.stderr.flush()
-            sys.stderr.write("\n")
+            _in_parallel(self.jobs, run, todo, 10, f"vorbis: {{}}/{len(todo)} encoded")
         for cached, out_path in self._copies:
             shutil.copyfile(cached, out_path)
         self._copies = []
@@ -236,6 +222,19 @@ def tempo(pcm, factor, limit):
         v = int(acc[i])
         out[i] = max(-32768, min(32767, v))
     return out[:limit]
+
+
+def _in_parallel(jobs, fn, items, every, line):
+    """Runs fn on every item on `jobs` threads, rewriting the progress `line` (with {} for the
+    count done) every `every` items and at the end."""
+    done = 0
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for _ in pool.map(fn, items):
+            done += 1
+            if done % every == 0 or done == len(items):
+                sys.stderr.write("\r" + line.format(done))
+                sys.stderr.flush()
+    sys.stderr.write("\n")
 
 
 def _run(cmd):

@@ -14,9 +14,7 @@ sys.path.insert(0, sys.argv[1])
 import e2e
 from e2e import App, Ctx, Fail, Skip, check, need_book
 
-class A: pass
-a = A(); a.dravilo, a.pack, a.fixture = sys.argv[2], sys.argv[3], sys.argv[1] + "/fixture"
-ctx = Ctx(a)
+ctx = e2e.script_ctx(sys.argv)
 RED, GRAY = (0xc0, 0x39, 0x2b), (0x9e, 0x9e, 0x9e)
 PAGE = 3  # two clicks on next
 

@@ -586,6 +586,12 @@ def case_app_tap_sound(ctx):
         app.stop()
 
 
+def script_ctx(argv):
+    """The context of a case run as `python3 - HERE DRAVILO PACK` from a shell script."""
+    a = argparse.Namespace(dravilo=argv[2], pack=argv[3], fixture=os.path.join(argv[1], "fixture"))
+    return Ctx(a)
+
+
 def run_case(ctx, case):
     """Runs one case; returns the exit status ctest reads (0 passed, 1 failed, SKIP skipped)."""
     try:

@@ -14,9 +14,7 @@ sys.path.insert(0, sys.argv[1])
 import e2e
 from e2e import App, Ctx, Fail, Skip, check, need_book, window_matches_driver
 
-class A: pass
-a = A(); a.dravilo, a.pack, a.fixture = sys.argv[2], sys.argv[3], sys.argv[1] + "/fixture"
-ctx = Ctx(a)
+ctx = e2e.script_ctx(sys.argv)
 
 def centre(o):
     return o["x"] + o["width"] / 2, o["y"] + o["height"] / 2
