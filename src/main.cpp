@@ -15,9 +15,11 @@
 
 #include "content/pack.h"
 #include "driver/driver.h"
+#include "platform/files.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/runner.h"
+#include "platform/sdl/services.h"
 #include "runtime/clip.h"
 #include "runtime/clock.h"
 #include "runtime/player.h"
@@ -123,12 +125,17 @@ std::string packDir(const Args& a) {
   return (fs::path(programDir()) / "pack").string();
 }
 
+// SDL's per-user folder, else (no HOME) a private folder of this user's; empty when neither.
 std::string defaultDataDir() {
-  char* p = SDL_GetPrefPath("Dravilo", "Dravilo_free");
-  if (!p) return (fs::temp_directory_path() / "dravilo-data").string();
-  std::string s = p;
-  SDL_free(p);
-  return s;
+  if (char* p = SDL_GetPrefPath("Dravilo", "Dravilo_free")) {
+    std::string s = p;
+    SDL_free(p);
+    return s;
+  }
+  std::string why;
+  if (auto dir = platform::privateDataFolder("dravilo-data", &why)) return dir->string() + "/";
+  std::fprintf(stderr, "dravilo: no folder for the app's data: %s\n", why.c_str());
+  return {};
 }
 
 std::shared_ptr<rt::Library> loadLibrary(const std::string& pack) {
@@ -154,6 +161,17 @@ void showBook(rt::Player& player) {
       root->gotoAndStop(std::string("main"));
       return;
     }
+}
+
+// The pages of the book as the pack places it: the frames of the main timeline's `mcCon`, else
+// of the main timeline itself.
+int bookPages(const rt::Library& lib) {
+  auto root = lib.find(lib.root);
+  if (!root) return 0;
+  for (const auto& p : root->placements)
+    if (p.name == "mcCon" && p.type == rt::Placement::Type::Symbol)
+      if (auto book = lib.find(p.symbol)) return book->frames;
+  return root->frames;
 }
 
 void openPage(rt::Player& player, int page) {
@@ -281,7 +299,14 @@ int runTour(const Args& a) {
 int runApp(const Args& a) {
   sdl::RunOptions o;
   o.dataDir = a.dataDir.empty() ? defaultDataDir() : a.dataDir;
+  if (o.dataDir.empty()) return 1;
   o.mute = a.mute;
+  o.needDisplay = a.screenshot.empty();
+  {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    o.dialogProgram = ec ? "/proc/self/exe" : self.string();
+  }
   if (const char* geo = std::getenv("DRAVILO_WINDOW"); geo && *geo) std::sscanf(geo, "%dx%d", &o.windowW, &o.windowH);
   // The pack loads on a worker while the window opens; the player is made here once both are done.
   std::string pack = packDir(a);
@@ -294,6 +319,10 @@ int runApp(const Args& a) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dravilo: %s\n", e.what());
     return 1;
+  }
+  if (a.page && *a.page > bookPages(*lib)) {
+    std::fprintf(stderr, "dravilo: --page %d: the book has %d pages\n", *a.page, bookPages(*lib));
+    return 2;
   }
   if (!window || !runner.boot(lib)) return 1;
   if (std::getenv("DRAVILO_REPORT_FIRST_FRAME")) {
@@ -337,6 +366,8 @@ int runApp(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The exit confirmation's own process (see sdl::ChildMessageBox).
+  if (argc > 1 && std::string(argv[1]) == sdl::kMessageBoxArg) return sdl::messageBoxMain(argc, argv);
   Args a;
   if (auto code = parse(argc, argv, a)) return *code;
   try {

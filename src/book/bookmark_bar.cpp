@@ -2,6 +2,7 @@
 
 #include "book/book.h"
 #include "book/bookmark_store.h"
+#include "book/save_notice.h"
 #include "runtime/player.h"
 #include "runtime/text_field.h"
 #include "shell/belmaro.h"
@@ -72,8 +73,8 @@ void BookmarkBar::load() {
 void BookmarkBar::save() {
   if (!Belmaro::so_Bookmark) return;
   Belmaro::so_Bookmark->set(KEY, book::flagsJson(Belmaro::arrBookMe));
-  // A failed write is not reported; the marks stay as they are in memory.
-  (void)Belmaro::so_Bookmark->flush();
+  // A failed write leaves the marks as they are in memory; the learner is told once.
+  if (!Belmaro::so_Bookmark->flush()) book::bookmarksNotSaved(Belmaro::so_Bookmark->lastError());
 }
 
 void BookmarkBar::followPage() {

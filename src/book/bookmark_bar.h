@@ -21,7 +21,7 @@ class BookmarkBar : public rt::Clip {
 
   // The flags from the store (three cases), then the mark follows the page every frame.
   void load();
-  // Writes the flags; a failed write leaves them in memory for this run.
+  // Writes the flags; a failed write leaves them in memory for this run and is told once.
   void save();
   void followPage();
   void tapMark();

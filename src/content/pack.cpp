@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/files.h"
 
 namespace content {
 
@@ -15,6 +18,26 @@ namespace {
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
   throw PackError("scene.json: " + where + ": " + what);
+}
+
+// What a value is, in the words of an error message.
+std::string kindOf(const json& v) {
+  switch (v.type()) {
+    case json::value_t::object: return "an object";
+    case json::value_t::array: return "an array";
+    case json::value_t::string: return "text";
+    case json::value_t::boolean: return "true or false";
+    case json::value_t::null: return "null";
+    case json::value_t::discarded: return "nothing";
+    default: return "a number";
+  }
+}
+
+// `o[k]` must be an object: the error names what it is instead.
+const json& objectAt(const json& o, const char* k, const std::string& where) {
+  const json& v = o.at(k);
+  if (!v.is_object()) fail(where, std::string("'") + k + "' is " + kindOf(v) + ", not an object");
+  return v;
 }
 
 double num(const json& o, const char* k, double dflt, const std::string& where) {
@@ -62,7 +85,7 @@ int frameKey(const std::string& k, const std::string& where) {
 }
 
 rt::Placement placement(const json& j, int frames, const std::string& where) {
-  if (!j.is_object()) fail(where, "a placement is an object");
+  if (!j.is_object()) fail(where, "a placement is " + kindOf(j) + ", not an object");
   rt::Placement p;
   p.name = str(j, "name", "", where);
   std::string w = where + " '" + p.name + "'";
@@ -83,8 +106,7 @@ rt::Placement placement(const json& j, int frames, const std::string& where) {
     p.symbol = str(j, "symbol", "", w);
     if (p.symbol.empty()) fail(w, "empty symbol name");
   } else if (j.contains("shape")) {
-    const json& s = j["shape"];
-    if (!s.is_object()) fail(w, "'shape' is an object");
+    const json& s = objectAt(j, "shape", w);
     p.type = rt::Placement::Type::Shape;
     p.shape.type = str(s, "type", "rect", w);
     if (p.shape.type != "rect" && p.shape.type != "roundrect" && p.shape.type != "circle")
@@ -96,8 +118,7 @@ rt::Placement placement(const json& j, int frames, const std::string& where) {
     p.shape.fill = rt::Color::parse(str(s, "fill", "#00000000", w));
     p.shape.stroke = rt::Color::parse(str(s, "stroke", "#00000000", w));
   } else if (j.contains("text")) {
-    const json& t = j["text"];
-    if (!t.is_object()) fail(w, "'text' is an object");
+    const json& t = objectAt(j, "text", w);
     p.type = rt::Placement::Type::Text;
     p.text.text = str(t, "text", "", w);
     p.text.font = rt::fontRoleFromName(str(t, "font", "latin", w));
@@ -112,8 +133,7 @@ rt::Placement placement(const json& j, int frames, const std::string& where) {
     p.text.restrict = str(t, "restrict", "", w);
     p.text.maxChars = whole(t, "maxChars", 0, w);
   } else if (j.contains("bitmap")) {
-    const json& b = j["bitmap"];
-    if (!b.is_object()) fail(w, "'bitmap' is an object");
+    const json& b = objectAt(j, "bitmap", w);
     p.type = rt::Placement::Type::Bitmap;
     p.bitmap.file = str(b, "file", "", w);
     p.bitmap.w = num(b, "w", 0, w);
@@ -122,7 +142,7 @@ rt::Placement placement(const json& j, int frames, const std::string& where) {
     fail(w, "a placement needs 'symbol', 'shape', 'text' or 'bitmap'");
   }
   if (j.contains("keys")) {
-    if (!j["keys"].is_array()) fail(w, "'keys' is a list");
+    if (!j["keys"].is_array()) fail(w, "'keys' is " + kindOf(j["keys"]) + ", not a list");
     for (const json& k : j["keys"]) {
       if (!k.is_object()) fail(w, "a key is an object");
       rt::PlacementKey pk;
@@ -142,45 +162,99 @@ rt::Placement placement(const json& j, int frames, const std::string& where) {
   return p;
 }
 
+// Symbols place symbols: no symbol may place itself, however far down, nor nest deeper than
+// MAX_NESTING, nor make more than MAX_OBJECTS objects in all (every placement of every frame
+// counted), so that what a hostile pack can ask for is bounded before anything is made.
+void checkNesting(const rt::Library& lib) {
+  struct Seen {
+    int depth = 0;        // levels of symbols, this one included
+    int64_t objects = 0;  // objects made, this one included
+    bool done = false, open = false;
+  };
+  std::unordered_map<std::string, Seen> seen;
+  std::vector<std::string> chain;
+  std::function<const Seen&(const rt::Symbol&)> visit = [&](const rt::Symbol& s) -> const Seen& {
+    Seen& me = seen[s.name];
+    if (me.done) return me;
+    if (me.open) {
+      std::string path;
+      auto from = std::find(chain.begin(), chain.end(), s.name);
+      for (auto it = from; it != chain.end(); ++it) path += *it + " > ";
+      fail("symbol " + s.name, "it places itself (" + path + s.name + ")");
+    }
+    if (chain.size() >= static_cast<size_t>(MAX_NESTING)) {
+      std::string path;
+      for (auto& n : chain) path += n + " > ";
+      fail("symbol " + chain.front(), "symbols nest more than " + std::to_string(MAX_NESTING) + " deep (" + path +
+                                          s.name + ")");
+    }
+    me.open = true;
+    chain.push_back(s.name);
+    int depth = 0;
+    int64_t objects = 1;
+    for (const auto& p : s.placements) {
+      int64_t each = 1;
+      if (p.type == rt::Placement::Type::Symbol)
+        if (auto child = lib.find(p.symbol)) {
+          const Seen& c = visit(*child);
+          depth = std::max(depth, c.depth);
+          each = c.objects;
+        }
+      objects = std::min<int64_t>(objects + each, MAX_OBJECTS + 1);
+    }
+    chain.pop_back();
+    Seen& done = seen[s.name];  // the map may have grown meanwhile
+    done.open = false;
+    done.done = true;
+    done.depth = depth + 1;
+    done.objects = objects;
+    if (objects > MAX_OBJECTS)
+      fail("symbol " + s.name, "it makes more than " + std::to_string(MAX_OBJECTS) + " objects");
+    return done;
+  };
+  // In name order, so that the same pack always gives the same message.
+  std::vector<std::string> names;
+  for (const auto& [n, sym] : lib.symbols()) names.push_back(n);
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) visit(*lib.symbols().at(n));
+}
+
 }  // namespace
 
 std::shared_ptr<rt::Library> parseScene(const std::string& text, const std::string& baseDir) {
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded()) throw PackError("scene.json: not valid JSON");
-  if (!doc.is_object()) throw PackError("scene.json: the top level is an object");
+  if (!doc.is_object()) throw PackError("scene.json: the top level is " + kindOf(doc) + ", not an object");
   auto lib = std::make_shared<rt::Library>();
   lib->baseDir = baseDir;
   lib->fps = whole(doc, "fps", 24, "top");
   if (lib->fps < 1 || lib->fps > 240) fail("top", "fps out of range");
   if (doc.contains("stage")) {
-    const json& s = doc["stage"];
-    if (!s.is_object()) fail("stage", "an object");
+    const json& s = objectAt(doc, "stage", "top");
     lib->stageW = num(s, "width", 750, "stage");
     lib->stageH = num(s, "height", 1334, "stage");
     lib->stageColor = rt::Color::parse(str(s, "color", "#ffffff", "stage"));
   }
   lib->root = str(doc, "root", "main", "top");
   if (doc.contains("fonts")) {
-    if (!doc["fonts"].is_object()) fail("fonts", "an object");
-    for (auto& [k, v] : doc["fonts"].items()) {
+    for (auto& [k, v] : objectAt(doc, "fonts", "top").items()) {
       if (!v.is_string()) fail("fonts", k + " is a file name");
       lib->fonts[k] = v.get<std::string>();
     }
   }
   if (doc.contains("sounds")) {
-    if (!doc["sounds"].is_object()) fail("sounds", "an object");
-    for (auto& [k, v] : doc["sounds"].items()) {
-      if (!v.is_object()) fail("sound " + k, "an object");
+    for (auto& [k, v] : objectAt(doc, "sounds", "top").items()) {
+      if (!v.is_object()) fail("sound " + k, "it is " + kindOf(v) + ", not an object");
       rt::SoundInfo si;
       si.file = str(v, "file", "", "sound " + k);
       si.ms = whole(v, "ms", 0, "sound " + k);
       lib->sounds[k] = si;
     }
   }
-  if (!doc.contains("symbols") || !doc["symbols"].is_object()) fail("top", "'symbols' is missing");
-  for (auto& [name, j] : doc["symbols"].items()) {
+  if (!doc.contains("symbols")) fail("top", "'symbols' is missing");
+  for (auto& [name, j] : objectAt(doc, "symbols", "top").items()) {
     std::string where = "symbol " + name;
-    if (!j.is_object()) fail(where, "a symbol is an object");
+    if (!j.is_object()) fail(where, "a symbol is " + kindOf(j) + ", not an object");
     auto s = std::make_shared<rt::Symbol>();
     s->name = name;
     std::string kind = str(j, "kind", "clip", where);
@@ -190,16 +264,14 @@ std::shared_ptr<rt::Library> parseScene(const std::string& text, const std::stri
     if (s->frames < 1 || s->frames > 100000) fail(where, "frame count out of range");
     s->stream = str(j, "stream", "", where);
     if (j.contains("labels")) {
-      if (!j["labels"].is_object()) fail(where, "'labels' is an object");
-      for (auto& [l, f] : j["labels"].items()) {
+      for (auto& [l, f] : objectAt(j, "labels", where).items()) {
         int fr = frameNumber(f, where + " label " + l);
         if (fr < 1 || fr > s->frames) fail(where, "label '" + l + "' on a frame out of range");
         s->addLabel(l, fr);
       }
     }
     if (j.contains("actions")) {
-      if (!j["actions"].is_object()) fail(where, "'actions' is an object");
-      for (auto& [f, a] : j["actions"].items()) {
+      for (auto& [f, a] : objectAt(j, "actions", where).items()) {
         int fr = frameKey(f, where);
         if (fr < 1 || fr > s->frames) fail(where, "action on frame " + f + " out of range");
         if (!a.is_string()) fail(where, "an action is a name");
@@ -207,21 +279,25 @@ std::shared_ptr<rt::Library> parseScene(const std::string& text, const std::stri
       }
     }
     if (j.contains("placements")) {
-      if (!j["placements"].is_array()) fail(where, "'placements' is a list");
+      if (!j["placements"].is_array()) fail(where, "'placements' is " + kindOf(j["placements"]) + ", not a list");
       for (const json& p : j["placements"]) s->placements.push_back(placement(p, s->frames, where));
     }
     lib->add(s);
   }
   if (!lib->find(lib->root)) fail("top", "root symbol '" + lib->root + "' is not in the library");
+  checkNesting(*lib);
   return lib;
 }
 
 std::shared_ptr<rt::Library> loadPack(const std::string& dir) {
-  std::ifstream in(dir + "/scene.json", std::ios::binary);
-  if (!in) throw PackError("no scene.json in " + dir);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseScene(ss.str(), dir);
+  const std::string file = dir + "/scene.json";
+  platform::FileText got = platform::readSmallFile(file, MAX_SCENE_BYTES);
+  if (got.status == platform::FileText::Status::Missing) throw PackError("no scene.json in " + dir);
+  if (!got.ok()) throw PackError("cannot read " + file + ": " + got.why);
+  // A value nested past the limit would overflow the stack wherever it is walked.
+  if (platform::jsonNesting(got.text, MAX_JSON_DEPTH + 1) > MAX_JSON_DEPTH)
+    throw PackError(file + ": nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
+  return parseScene(got.text, dir);
 }
 
 }  // namespace content

@@ -71,22 +71,28 @@ json describe(rt::DisplayObject& o, const std::string& path) {
   return j;
 }
 
+namespace {
+// One answer line. Text that is not UTF-8 (a path of the machine's, say) is written with
+// replacement characters rather than losing the answer.
+std::string line(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+}  // namespace
+
 int run(const Options& o, std::istream& in, std::ostream& out) {
   std::unique_ptr<Session> session;
   try {
     session = std::make_unique<Session>(o);
     session->boot();
   } catch (const std::exception& e) {
-    out << error(std::string("cannot start: ") + e.what()).dump() << std::endl;
+    out << line(error(std::string("cannot start: ") + e.what())) << std::endl;
     return 1;
   }
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto w = words(line);
+  std::string text;
+  while (std::getline(in, text)) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    auto w = words(text);
     if (w.empty() || w[0][0] == '#') continue;
     const std::string& cmd = w[0];
-    std::string rest = line.substr(std::min(line.size(), line.find(cmd) + cmd.size()));
+    std::string rest = text.substr(std::min(text.size(), text.find(cmd) + cmd.size()));
     if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
     json answer;
     try {
@@ -96,10 +102,10 @@ int run(const Options& o, std::istream& in, std::ostream& out) {
     }
     if (answer.is_array()) {
       // `pages` answers one object a line.
-      for (auto& a : answer) out << a.dump() << '\n';
+      for (auto& a : answer) out << line(a) << '\n';
       out.flush();
     } else if (!answer.is_null()) {
-      out << answer.dump() << std::endl;
+      out << line(answer) << std::endl;
     }
   }
   return 0;

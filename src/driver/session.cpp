@@ -66,6 +66,8 @@ void Session::restart() {
   // A dialog of the old run goes with it; every other platform record carries on.
   if (dialog_.open()) dialog_.answer("");
   audio_.stopAll();
+  // The stores as a new run opens them: from their files.
+  stores_->closeAll();
   boot();
 }
 

@@ -1,11 +1,7 @@
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "platform/files.h"
 #include "platform/store.h"
 
 namespace platform {
@@ -38,64 +34,55 @@ class FileStore : public Store {
   void set(const std::string& key, nlohmann::json value) override { data_[key] = std::move(value); }
 
   bool flush() override {
-    if (owner_.takeWriteFailure()) return false;
+    error_.clear();
+    if (owner_.takeWriteFailure()) {
+      error_ = "writes to " + file_.parent_path().string() + " are failing";
+      return false;
+    }
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    std::string text = data_.dump();
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n <= 0) {
-        ::close(fd);
-        fs::remove(tmp, ec);
-        return false;
-      }
-      done += static_cast<size_t>(n);
-    }
-    bool ok = ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-      fs::remove(tmp, ec);
-      return false;
-    }
-    fs::rename(tmp, file_, ec);
-    if (ec) {
-      fs::remove(tmp, ec);
-      return false;
-    }
-    return true;
+    return writeFileAtomic(file_, data_.dump(), &error_);
   }
+
+  std::string lastError() const override { return error_; }
 
  private:
   void load() {
     data_ = nlohmann::json::object();
-    std::error_code ec;
-    if (!fs::exists(file_, ec)) return;
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto parsed = nlohmann::json::parse(ss.str(), nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
-      data_ = std::move(parsed);
+    FileText got = readSmallFile(file_, FileStoreProvider::MAX_BYTES);
+    if (got.status == FileText::Status::Missing) return;
+    std::string why = got.why;
+    if (got.ok()) {
+      // Depth first: a deeply nested value would overflow the stack when it is written again.
+      if (jsonNesting(got.text, FileStoreProvider::MAX_DEPTH + 1) > FileStoreProvider::MAX_DEPTH) {
+        why = "it nests deeper than " + std::to_string(FileStoreProvider::MAX_DEPTH) + " levels";
+      } else {
+        auto parsed = nlohmann::json::parse(got.text, nullptr, false);
+        if (!parsed.is_discarded() && parsed.is_object()) {
+          data_ = std::move(parsed);
+          return;
+        }
+        why = parsed.is_discarded() ? "it is not valid JSON" : "its top level is not an object";
+      }
+    } else if (got.status == FileText::Status::Error) {
+      // Unreadable for now (access refused, say): leave it where it is and start empty.
+      std::fprintf(stderr, "dravilo: cannot read %s: %s; starting empty\n", file_.string().c_str(), why.c_str());
       return;
     }
-    // Unreadable: keep the file under a new name, never overwrite it, and start empty.
-    for (int n = 1; n < 10000; ++n) {
-      fs::path aside = file_;
-      aside += ".corrupt-" + std::to_string(n);
-      if (fs::exists(aside, ec)) continue;
-      fs::rename(file_, aside, ec);
-      break;
-    }
+    // Unusable: keep it under a new name, never overwrite it, and start empty.
+    fs::path aside;
+    if (moveAside(file_, &aside))
+      std::fprintf(stderr, "dravilo: %s is unusable (%s); kept as %s\n", file_.string().c_str(), why.c_str(),
+                   aside.string().c_str());
+    else
+      std::fprintf(stderr, "dravilo: %s is unusable (%s) and cannot be moved aside\n", file_.string().c_str(),
+                   why.c_str());
   }
 
   FileStoreProvider& owner_;
   fs::path file_;
   nlohmann::json data_;
+  std::string error_;
 };
 
 }  // namespace
@@ -103,7 +90,10 @@ class FileStore : public Store {
 FileStoreProvider::FileStoreProvider(fs::path dir) : dir_(std::move(dir)) {}
 
 std::shared_ptr<Store> FileStoreProvider::open(const std::string& name) {
-  return std::make_shared<FileStore>(*this, dir_ / (safeFileName(name) + ".json"));
+  const std::string file = safeFileName(name) + ".json";
+  auto& s = open_[file];
+  if (!s) s = std::make_shared<FileStore>(*this, dir_ / file);
+  return s;
 }
 
 bool FileStoreProvider::takeWriteFailure() {

@@ -64,6 +64,11 @@ AppList readAppList(const std::string& text) {
   if (r && !root) out.skipped.push_back("app list: no root element; nothing to show");
   int n = 0;
   for (pugi::xml_node app : root.children("app")) {
+    if (out.entries.size() == MAX_APP_ENTRIES) {
+      out.skipped.push_back("app list: more than " + std::to_string(MAX_APP_ENTRIES) +
+                            " entries; the ones after entry " + std::to_string(n) + " are left out");
+      break;
+    }
     ++n;
     const std::string where = "app list: entry " + std::to_string(n);
     pugi::xml_attribute title = app.attribute("title"), type = app.attribute("type"), logo = app.attribute("logo");

@@ -23,7 +23,9 @@ struct AppList {
 // and `logo` and an `app_url` child. A byte-order mark is allowed and no declaration is needed.
 // An entry that lacks an attribute, its address, or whose address or logo path is not usable is
 // left out; a text that is not well-formed keeps the entries read before the fault.
+// At most MAX_ENTRIES entries are kept; the rest are left out with one line.
 AppList readAppList(const std::string& text);
+inline constexpr size_t MAX_APP_ENTRIES = 100;
 
 // A path of the list resolved against the pack folder; empty when it is absolute or climbs out
 // of the folder.

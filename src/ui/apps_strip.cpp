@@ -5,10 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
+#include "platform/files.h"
 #include "runtime/bitmap.h"
 #include "runtime/player.h"
 #include "runtime/shape.h"
@@ -25,21 +23,32 @@ void debugLog(const std::string& line) {
   if (auto* log = rt::Player::get().platform().log) log->debug(line);
 }
 
-// The pixel size of a PNG file, or nothing when the file cannot be read or is no PNG.
-std::optional<std::pair<int, int>> pngSize(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  unsigned char h[24];
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
-  static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
-  auto be32 = [&](int at) {
-    return (static_cast<uint32_t>(h[at]) << 24) | (static_cast<uint32_t>(h[at + 1]) << 16) |
-           (static_cast<uint32_t>(h[at + 2]) << 8) | static_cast<uint32_t>(h[at + 3]);
-  };
-  uint32_t w = be32(16), hh = be32(20);
-  if (w == 0 || hh == 0 || w > 16384 || hh > 16384) return std::nullopt;
-  return std::make_pair(static_cast<int>(w), static_cast<int>(hh));
+// Any code point of the Devanagari block (U+0900 to U+097F: E0 A4 80 to E0 A5 BF in UTF-8).
+bool hasDevanagari(const std::string& text) {
+  for (size_t i = 0; i + 2 < text.size(); ++i) {
+    const auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+    if (a == 0xE0 && (b == 0xA4 || b == 0xA5)) return true;
+  }
+  return false;
+}
+
+// The pixel size of a logo, or nothing (with a log line naming the file) when it cannot be
+// read, is no picture, or is larger than a logo is ever drawn from.
+std::optional<platform::PictureSize> logoSize(const std::string& file) {
+  std::string why;
+  auto size = platform::pictureSize(file, &why);
+  if (!size) {
+    // A missing logo is an ordinary case of the list: the icon shows none.
+    if (std::filesystem::exists(file)) debugLog("app list: the logo " + file + " is not shown: " + why);
+    return std::nullopt;
+  }
+  if (size->w > mcIcon::MAX_LOGO_PIXELS || size->h > mcIcon::MAX_LOGO_PIXELS) {
+    debugLog("app list: the logo " + file + " is " + std::to_string(size->w) + "x" + std::to_string(size->h) +
+             " pixels, more than " + std::to_string(mcIcon::MAX_LOGO_PIXELS) + "x" +
+             std::to_string(mcIcon::MAX_LOGO_PIXELS) + "; it is not shown");
+    return std::nullopt;
+  }
+  return size;
 }
 
 }  // namespace
@@ -55,8 +64,8 @@ mcIcon::mcIcon(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(sy
 void mcIcon::load(const std::optional<std::string>& file) {
   pic_->removeAllChildren();
   if (!file) return;
-  auto size = pngSize(*file);
-  if (!size) return;  // missing, refused or no picture: the icon shows no logo
+  auto size = logoSize(*file);
+  if (!size) return;  // missing, refused, too large or no picture: the icon shows no logo
   auto bmp = std::make_shared<rt::Bitmap>();
   bmp->name = "content";
   bmp->file = *file;
@@ -83,6 +92,10 @@ double AppIcon::setup(const AppEntry& entry, const std::string& baseDir) {
   if (auto* label = child<rt::TextField>("txtLabel")) {
     label->text = entry.title;
     label->align = rt::Align::Center;
+    // Each title in a font that has its letters: the Devanagari font has no Latin ones, so a
+    // title without Devanagari is drawn in the Latin font.
+    if (label->font == rt::FontRole::Hindi || label->font == rt::FontRole::Latin)
+      label->font = hasDevanagari(entry.title) ? rt::FontRole::Hindi : rt::FontRole::Latin;
     labelW = std::max(MIN_WIDTH, textWidth(*label) + 5);
     label->boxW = labelW;
   }
@@ -139,21 +152,16 @@ double mcApps::stripWidth() const {
 
 void mcApps::loadList() {
   const std::string file = (std::filesystem::path(rt::Player::get().library().baseDir) / LIST_PATH).string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    const int err = errno;
-    debugLog(err == EACCES || err == EPERM ? "Security Error: Unable to load xml file."
-                                           : "IO Error: Unable to load xml file.");
+  platform::FileText got = platform::readSmallFile(file, MAX_LIST_BYTES);
+  if (!got.ok()) {
+    if (got.status == platform::FileText::Status::NotRegular || got.status == platform::FileText::Status::TooLarge)
+      debugLog("app list: " + file + " is not read: " + got.why);
+    debugLog(got.err == EACCES || got.err == EPERM ? "Security Error: Unable to load xml file."
+                                                   : "IO Error: Unable to load xml file.");
     built_ = true;
     return;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    debugLog("IO Error: Unable to load xml file.");
-    built_ = true;
-    return;
-  }
-  build(readAppList(text));
+  build(readAppList(got.text));
 }
 
 void mcApps::build(const AppList& list) {

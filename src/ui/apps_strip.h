@@ -15,6 +15,8 @@ namespace ui {
 class mcIcon : public rt::Clip {
  public:
   static constexpr double LOGO_SIZE = 120;
+  // A logo larger than this on either side is not loaded (it is drawn 120 wide).
+  static constexpr int MAX_LOGO_PIXELS = 1024;
   explicit mcIcon(std::shared_ptr<const rt::Symbol> symbol);
   // Loads the picture at `file` (a path, or none when the list's path was not usable).
   void load(const std::optional<std::string>& file);
@@ -55,6 +57,7 @@ class mcApps : public rt::Clip {
   // A press and release further apart than this, horizontally, is a drag, not a tap.
   static constexpr double TAP_TOLERANCE = 100;
   static inline const std::string LIST_PATH = "self_advert/app_list.xml";
+  static constexpr size_t MAX_LIST_BYTES = 1024 * 1024;
 
   explicit mcApps(std::shared_ptr<const rt::Symbol> symbol);
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "runtime/bitmap.h"
 #include "runtime/shape.h"
 #include "runtime/text_field.h"
@@ -214,6 +217,76 @@ TEST(AppsStrip, ALogoThatIsNoPictureIsNotShown) {
   auto* icon = dynamic_cast<ui::AppIcon*>(rig.at<rt::Container>("mcAppWithMask/mcApps/app_container")->childAt(0));
   ASSERT_NE(icon, nullptr);
   EXPECT_FALSE(icon->child<ui::mcIcon>("mcIcons")->loaded());
+}
+
+// A list or logo that a hostile machine put there: no hang, a line naming the file, and a
+// strip that costs no more than its limits.
+TEST(AppsStrip, AListThatIsNoFileOrTooLongIsBounded) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;  // the list file, before its read
+    size_t icons;
+    const char* logged;  // part of a line
+  };
+  std::vector<std::string> many;
+  for (int i = 0; i < 5000; ++i) many.push_back(entry("app " + std::to_string(i), "https://x.org/" + std::to_string(i)));
+  const std::string longList = list(many);
+  for (int i = 5000; i < 10000; ++i) many.push_back(entry("app " + std::to_string(i), "https://x.org/" + std::to_string(i)));
+  const std::string longerList = list(many);
+  std::vector<Case> cases = {
+      {"a folder", [](const auto& f) { std::filesystem::create_directories(f); }, 0, "is a folder"},
+      {"a FIFO", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, 0, "is a FIFO"},
+      {"5,000 entries", [&](const auto& f) { std::ofstream(f, std::ios::binary) << longList; }, ui::MAX_APP_ENTRIES,
+       "more than 100 entries"},
+      {"10,000 entries, over a megabyte", [&](const auto& f) { std::ofstream(f, std::ios::binary) << longerList; }, 0,
+       "more than 1048576"},
+  };
+  for (auto& c : cases) {
+    Rig::Options o{std::nullopt};
+    o.settle = false;
+    Rig rig(o);
+    c.make(rig.dir / "self_advert" / "app_list.xml");
+    rig.settle();
+    EXPECT_EQ(rig.at<rt::Container>("mcAppWithMask/mcApps/app_container")->numChildren(), c.icons) << c.what;
+    bool found = false;
+    for (auto& l : rig.services.logLines) found = found || l.find(c.logged) != std::string::npos;
+    EXPECT_TRUE(found) << c.what << ": " << testing::PrintToString(rig.services.logLines);
+  }
+}
+
+TEST(AppsStrip, AHugeLogoIsNotLoaded) {
+  Rig::Options o{list({entry("one", "https://x.org/1", "self_advert/logo/huge.png"),
+                       entry("two", "https://x.org/2", "self_advert/logo/huge.jpg")})};
+  o.settle = false;
+  Rig rig(o);
+  // Headers of a 16384 x 16384 PNG and JPEG: decoding either would take a gigabyte.
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x00\x00\x40\x00\x00\x00\x40\x00\x08\x06\0\0\0", 33);
+  std::ofstream(rig.dir / "self_advert" / "logo" / "huge.png", std::ios::binary) << png;
+  std::string jpg("\xff\xd8\xff\xe0\x00\x04" "ab\xff\xc0\x00\x11\x08\x40\x00\x40\x00\x03", 19);
+  std::ofstream(rig.dir / "self_advert" / "logo" / "huge.jpg", std::ios::binary) << jpg;
+  rig.settle();
+  auto* icons = rig.at<rt::Container>("mcAppWithMask/mcApps/app_container");
+  ASSERT_EQ(icons->numChildren(), 2u);
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_FALSE(dynamic_cast<ui::AppIcon*>(icons->childAt(i))->child<ui::mcIcon>("mcIcons")->loaded()) << i;
+  ASSERT_EQ(rig.services.logLines.size(), 2u);
+  EXPECT_NE(rig.services.logLines[0].find("huge.png is 16384x16384 pixels"), std::string::npos)
+      << rig.services.logLines[0];
+  EXPECT_NE(rig.services.logLines[1].find("huge.jpg is 16384x16384 pixels"), std::string::npos)
+      << rig.services.logLines[1];
+}
+
+TEST(AppsStrip, LatinTitlesAreDrawnInTheLatinFont) {
+  Rig rig({list({entry("नमाज़ सीखें", "https://x.org/1"), entry("More apps by Dravilo", "https://x.org/2"),
+                 entry("कुरान 2", "https://x.org/3")})});
+  auto* icons = rig.at<rt::Container>("mcAppWithMask/mcApps/app_container");
+  ASSERT_EQ(icons->numChildren(), 3u);
+  auto font = [&](size_t i) {
+    return dynamic_cast<ui::AppIcon*>(icons->childAt(i))->child<rt::TextField>("txtLabel")->font;
+  };
+  EXPECT_EQ(font(0), rt::FontRole::Hindi);
+  EXPECT_EQ(font(1), rt::FontRole::Latin);
+  EXPECT_EQ(font(2), rt::FontRole::Hindi);
 }
 
 // ---------------------------------------------------------------- tap and drag

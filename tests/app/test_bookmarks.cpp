@@ -209,6 +209,37 @@ TEST(Bookmarks, AFailedWriteKeepsTheMarksForThisRunAndTheFileAsItWas) {
   EXPECT_EQ(a.state()["bookmarks"], json::array({4})) << "what was written survives";
 }
 
+// Marks that cannot be written: the learner is told once in Hindi, the log names the folder and
+// the error, and the marks stay for the whole run, the book left and entered again included.
+TEST(Bookmarks, MarksThatCannotBeWrittenAreToldOnceAndKeptForTheRun) {
+  REQUIRE_PACK();
+  const std::string dir = fresh("unwritable");
+  App a(dir);
+  ready(a);
+  ASSERT_FALSE(a.find("mcSaveNotice"));
+  a.session().stores().failWrites(-1);
+  markPage(a, 6);
+  auto* text = a.find<rt::TextField>("mcSaveNotice/txtNotice");
+  ASSERT_TRUE(text) << "a notice shows";
+  EXPECT_EQ(text->text, "बुकमार्क सहेजे नहीं जा सके");
+  EXPECT_EQ(text->font, rt::FontRole::Hindi);
+  auto& log = a.session().services().logLines;
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find(dir), std::string::npos) << log.back();
+  a.wait(4500);
+  EXPECT_FALSE(a.find("mcSaveNotice")) << "and goes after a few seconds";
+  markPage(a, 8);
+  EXPECT_FALSE(a.find("mcSaveNotice")) << "once a run";
+  // The start screen and back: the marks are still those of this run.
+  a.key(rt::Key::Back);
+  a.wait(200);
+  a.key(rt::Key::Back);
+  a.wait(200);
+  ready(a);
+  EXPECT_EQ(a.state()["bookmarks"], json::array({6, 8}));
+  EXPECT_FALSE(fs::exists(storeFile(dir).string() + ".tmp"));
+}
+
 TEST(Bookmarks, DeletingAnotherRowKeepsTheShownPageRed) {
   REQUIRE_PACK();
   App a;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -82,4 +83,21 @@ TEST(Driver, BackOnTheStartScreenAsksFirstAndOnlyStateAndRestartActAfterExit) {
   EXPECT_EQ(out[2]["exited"], true);
   EXPECT_EQ(out[3]["exited"], false);
   EXPECT_EQ(out[4]["kind"], "button");
+}
+
+// An error about a path that is not UTF-8 is still the error, not a failure to write it.
+TEST(Driver, AnErrorNamingANonUtf8PathIsStillWritten) {
+  const auto base = std::filesystem::temp_directory_path() / "dravilo-driver-nonutf8";
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base);
+  std::ofstream(base / "file") << "x";
+  // A data folder under a regular file cannot be made; its name carries a byte that is not UTF-8.
+  auto out = runScript("state\n", (base / "file" / "d\xff").string());
+  ASSERT_EQ(out.size(), 1u);
+  ASSERT_TRUE(out[0].contains("error")) << out[0];
+  const std::string e = out[0]["error"];
+  EXPECT_EQ(e.find("type_error"), std::string::npos) << e;
+  EXPECT_NE(e.find("cannot start"), std::string::npos) << e;
+  EXPECT_NE(e.find("d\xEF\xBF\xBD"), std::string::npos) << "the byte shown as U+FFFD: " << e;
+  std::filesystem::remove_all(base);
 }

@@ -1,5 +1,10 @@
 // The scene loader: a well-formed scene becomes a library; a malformed one is refused clearly.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "content/pack.h"
 
@@ -72,8 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadScene,
     testing::Values(
         BadCase{"not json", "{\"symbols\": ", "not valid JSON"},
-        BadCase{"not an object", "[1]", "top level"},
+        BadCase{"not an object", "[1]", "the top level is an array, not an object"},
         BadCase{"no symbols", R"({"fps": 24})", "'symbols' is missing"},
+        BadCase{"symbols a number", R"({"symbols": 5})", "'symbols' is a number, not an object"},
+        BadCase{"shape a list", MAIN(R"({"placements": [{"shape": []}]})"), "'shape' is an array, not an object"},
+        BadCase{"places itself", MAIN(R"({"placements": [{"name": "me", "symbol": "main"}]})"),
+                "symbol main: it places itself (main > main)"},
+        BadCase{"places itself further down",
+                R"({"symbols": {"main": {"placements": [{"symbol": "a"}]}, "a": {"placements": [{"symbol": "b"}]},
+                    "b": {"placements": [{"symbol": "a"}]}}})",
+                "it places itself (a > b > a)"},
         BadCase{"root missing", R"({"root": "book", "symbols": {"main": {}}})", "root symbol 'book'"},
         BadCase{"bad fps", R"({"fps": 0, "symbols": {"main": {}}})", "fps"},
         BadCase{"frame count", MAIN(R"({"frames": 0})"), "frame count"},
@@ -99,7 +112,74 @@ INSTANTIATE_TEST_SUITE_P(
                 "key"},
         BadCase{"wrong type", MAIN(R"({"placements": [{"shape": {}, "x": "10"}]})"), "'x' must be a number"},
         BadCase{"wrong flag", MAIN(R"({"placements": [{"shape": {}, "visible": 1}]})"), "'visible' must be true"},
-        BadCase{"placements not a list", MAIN(R"({"placements": {}})"), "'placements' is a list"}));
+        BadCase{"placements not a list", MAIN(R"({"placements": {}})"), "'placements' is an object, not a list"}));
+
+// Symbols that place others many times over, level by level: `levels` symbols deep, each placing
+// the one below `fan` times.
+std::string fanned(int levels, int fan) {
+  std::string out = R"({"root": "s0", "symbols": {)";
+  for (int i = 0; i < levels; ++i) {
+    out += "\"s" + std::to_string(i) + "\": {\"placements\": [";
+    for (int k = 0; i + 1 < levels && k < fan; ++k)
+      out += std::string(k ? "," : "") + "{\"symbol\": \"s" + std::to_string(i + 1) + "\"}";
+    out += i + 1 < levels ? "]}," : "]}";
+  }
+  return out + "}}";
+}
+
+TEST(Pack, NestingIsBoundedBeforeAnythingIsMade) {
+  struct Case {
+    int levels, fan;
+    const char* says;  // empty: accepted
+  } cases[] = {
+      {content::MAX_NESTING, 1, ""},
+      {content::MAX_NESTING + 1, 1, "symbols nest more than 32 deep (s0 > s1 >"},
+      {5, 10, ""},                                       // 11,111 objects
+      {12, 10, "it makes more than 200000 objects"},    // 10^11
+  };
+  for (const auto& c : cases) {
+    std::string scene = fanned(c.levels, c.fan);
+    if (!*c.says) {
+      EXPECT_NO_THROW(content::parseScene(scene, ".")) << c.levels << "x" << c.fan;
+      continue;
+    }
+    try {
+      content::parseScene(scene, ".");
+      ADD_FAILURE() << c.levels << "x" << c.fan << ": accepted";
+    } catch (const content::PackError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Pack, ASceneThatIsNoFileOrNestsTooDeeplyNamesTheFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("dravilo-scene-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "scene.json");  // a folder
+  struct Case {
+    std::function<void()> make;
+    const char* says;
+  } cases[] = {
+      {[] {}, "it is a folder"},
+      {[&] {
+         std::filesystem::remove_all(dir / "scene.json");
+         std::ofstream(dir / "scene.json") << "{\"symbols\": " << std::string(100000, '[') << std::string(100000, ']')
+                                           << "}";
+       },
+       "nested deeper than 64 levels"},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    try {
+      content::loadPack(dir.string());
+      ADD_FAILURE() << c.says << ": accepted";
+    } catch (const content::PackError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("scene.json"), std::string::npos) << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
 
 TEST(Pack, AMissingFolderSaysWhere) {
   try {

@@ -25,7 +25,8 @@ class Fonts {
   Fonts(const Fonts&) = delete;
   Fonts& operator=(const Fonts&) = delete;
 
-  // The font of `role` at `px` pixels (null when no file for the role can be opened).
+  // The font of `role` at `px` pixels: the pack's, else (missing, failing to open, or drawing
+  // nothing) the system's, said once; null when neither can be used.
   TTF_Font* get(rt::FontRole role, int px, bool bold);
   const Assets& assets() const { return assets_; }
   // The pack's fonts, once it is loaded (fonts opened before keep their files).
@@ -33,9 +34,13 @@ class Fonts {
 
  private:
   std::string fileFor(rt::FontRole role) const;
+  // Opens a file at a size; null (and why) when it fails to open or, the first time it is
+  // opened, draws no letters of the role.
+  TTF_Font* open(const std::string& file, rt::FontRole role, int px, bool bold, std::string& why);
   Assets assets_;
   std::map<std::tuple<int, int, bool>, TTF_Font*> open_;
   std::map<int, bool> warned_;
+  std::map<std::string, std::string> usable_;  // file -> "" (usable) or why not
 };
 
 // Text widths as the renderer draws them, in stage units.

@@ -8,6 +8,8 @@
 
 #include <SDL_image.h>
 
+#include "platform/files.h"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -93,6 +95,24 @@ std::vector<SDL_FPoint> circleOutline(double cx, double cy, double rad, int seg)
     pts.push_back({static_cast<float>(cx + rad * std::cos(a)), static_cast<float>(cy + rad * std::sin(a))});
   }
   return pts;
+}
+
+// A picture file is decoded only when it is a regular file of a size worth drawing: a huge
+// one would cost its whole decoded size in memory before the first frame.
+bool pictureFits(const std::filesystem::path& file, std::string& why) {
+  auto size = platform::pictureSize(file, &why);
+  if (!size) {
+    // Neither PNG nor JPEG: SDL_image may still know it, so long as it is a file at all.
+    return platform::readFileStart(file, 1).ok();
+  }
+  if (size->w > Painter::kMaxPicturePixels || size->h > Painter::kMaxPicturePixels ||
+      static_cast<int64_t>(size->w) * size->h > Painter::kMaxPictureArea) {
+    why = std::to_string(size->w) + "x" + std::to_string(size->h) + " pixels is larger than " +
+          std::to_string(Painter::kMaxPicturePixels) + " on a side or " +
+          std::to_string(Painter::kMaxPictureArea / 1000000) + " million pixels";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -273,8 +293,12 @@ Painter::Tex* Painter::imageTexture(const rt::DrawCmd& c) {
     std::filesystem::path p(c.file);
     std::error_code ec;
     if (p.is_relative() && !std::filesystem::exists(p, ec)) p = std::filesystem::path(fonts_.assets().baseDir) / p;
-    s = IMG_Load(p.string().c_str());
-    if (!s) std::fprintf(stderr, "dravilo: cannot load the picture %s: %s\n", p.string().c_str(), IMG_GetError());
+    std::string why;
+    if (pictureFits(p, why)) {
+      s = IMG_Load(p.string().c_str());
+      if (!s) why = IMG_GetError();
+    }
+    if (!s) std::fprintf(stderr, "dravilo: cannot load the picture %s: %s\n", p.string().c_str(), why.c_str());
   }
   if (!s) {
     missingImages_[key] = true;

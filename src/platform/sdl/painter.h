@@ -55,6 +55,9 @@ class Painter {
   // included, is 5.8 MB at the stage's own 750 × 1334 pixels (2.8 MB in a 517 × 921 window,
   // some 12 MB on a phone 1080 pixels wide).
   static constexpr size_t kTextureBudgetBytes = size_t{16} << 20;
+  // The largest picture file decoded: a side, and the pixels in all (32 MB decoded).
+  static constexpr int kMaxPicturePixels = 4096;
+  static constexpr int64_t kMaxPictureArea = 8000000;
   // Bytes of all cached textures; above the budget only by what the current frame draws.
   size_t cachedBytes() const { return bytes_; }
   size_t budgetBytes() const { return budget_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 
 namespace sdl {
@@ -17,6 +19,16 @@ std::map<std::string, MixerAudio::Sound> soundFiles(const rt::Library& lib) {
 }
 
 Assets assetsOf(const rt::Library& lib) { return Assets{lib.baseDir, lib.fonts}; }
+
+bool invisibleVideo() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return true;
+  const std::string d = driver;
+  if (d != "offscreen" && d != "dummy" && d != "evdev") return false;
+  // Asked for by name: whoever asked knows that nothing shows.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return !(asked && *asked);
+}
 
 AppRunner::AppRunner(std::shared_ptr<rt::Library> lib, RunOptions o) : lib_(std::move(lib)), o_(std::move(o)) {}
 
@@ -49,6 +61,15 @@ bool AppRunner::openWindow(double stageW, double stageH) {
     std::fprintf(stderr, "dravilo: no display: %s\n", SDL_GetError());
     return false;
   }
+  if (o_.needDisplay && invisibleVideo()) {
+    // SDL fell back to a driver that shows nothing: a window there would run unseen forever.
+    std::fprintf(stderr,
+                 "dravilo: no display: DISPLAY and WAYLAND_DISPLAY name none, so the window could not be seen "
+                 "(SDL's video driver is \"%s\"); `dravilo --tour DIR` saves the book's pages as pictures "
+                 "without one\n",
+                 SDL_GetCurrentVideoDriver());
+    return false;
+  }
   fonts_ = std::make_unique<Fonts>(lib_ ? assetsOf(*lib_) : Assets{});
   window_ = std::make_unique<Window>(*fonts_, stageW, stageH, o_.title, o_.windowW, o_.windowH);
   if (!window_->ok()) return false;
@@ -70,7 +91,7 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
   std::error_code ec;
   std::filesystem::create_directories(o_.dataDir, ec);
   stores_ = std::make_unique<platform::FileStoreProvider>(o_.dataDir);
-  dialog_ = std::make_unique<SdlDialog>(modal_, window_->sdl());
+  dialog_ = std::make_unique<SdlDialog>(modal_, window_->sdl(), o_.dialogProgram);
   notes_ = std::make_unique<FileNotifications>(o_.dataDir, clock_);
   auto* off = offscreen_.get();
   services_ = std::make_unique<DesktopServices>(
@@ -108,10 +129,15 @@ bool AppRunner::step(int maxWaitMs) {
   SDL_Event e;
   bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
   while (got) {
-    if (input_->handle(e, *player_) == Input::Result::Quit) quit_ = true;
+    // While a dialog is up the window is modal: only quitting and redrawing reach it.
+    const bool held = dialog_->waiting() && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT &&
+                      e.type != SDL_RENDER_TARGETS_RESET && e.type != SDL_RENDER_DEVICE_RESET;
+    if (!held && input_->handle(e, *player_) == Input::Result::Quit) quit_ = true;
     if (onEvent) onEvent(e);
     got = SDL_PollEvent(&e) != 0;
   }
+  if (quit_) return false;
+  dialog_->poll();
   player_->advanceTo(clock_.nowUs());
   if (modal_.run()) {
     // A modal window held the loop; what it started runs from now on.

@@ -36,13 +36,23 @@ class RealClock : public rt::Clock {
 std::map<std::string, MixerAudio::Sound> soundFiles(const rt::Library& lib);
 Assets assetsOf(const rt::Library& lib);
 
+// SDL's video runs on a driver that shows nothing (its offscreen or dummy fallback) without
+// having been asked for it by name.
+bool invisibleVideo();
+
 struct RunOptions {
   std::string dataDir;     // the app's data folder (created when missing)
   bool mute = false;       // no audio device at all
   int windowW = 0, windowH = 0;  // 0: portrait, most of the screen's height
   std::string title = "Dravilo";
+  // A window that nobody can see is refused (false from openWindow, with a message); off for a
+  // run that only saves what the window shows (a screenshot).
+  bool needDisplay = true;
   std::string storeAppId = "Dravilo_free";
-  int audioBufferFrames = 256;  // 11.6 ms at the mixer's 22,050 Hz
+  int audioBufferFrames = 256;
+  // The binary that shows the exit confirmation in a process of its own (it must start with
+  // sdl::messageBoxMain); empty: a modal box that holds the loop.
+  std::string dialogProgram;  // 11.6 ms at the mixer's 22,050 Hz
   // The main timeline to boot instead of the library's root symbol (benchmarks).
   std::function<std::shared_ptr<rt::DisplayObject>()> root;
 };
@@ -75,6 +85,7 @@ class AppRunner {
   RealClock& clock() { return clock_; }
   OffscreenRenderer& offscreen() { return *offscreen_; }
   Fonts& fonts() { return *fonts_; }
+  SdlDialog& dialog() { return *dialog_; }
   // Called once, right after the first frame has been presented.
   std::function<void()> onFirstFrame;
   // Called after each event has gone to the player (benchmarks).

@@ -1,14 +1,19 @@
 #include "platform/sdl/services.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -134,11 +139,115 @@ int showMessageBox(SDL_Window* parent, bool dark, const std::string& title, cons
   return chosen;
 }
 
+bool ChildMessageBox::start(bool dark, const std::string& title, const std::string& message,
+                            const std::vector<std::string>& buttons, std::function<void(int)> onAnswer) {
+  if (open() || program_.empty()) return false;
+  const pid_t parent = ::getpid();
+  std::vector<std::string> args{program_, kMessageBoxArg, std::to_string(parent), dark ? "1" : "0", title, message};
+  args.insert(args.end(), buttons.begin(), buttons.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls until exec. A group of its own, so that the box and the
+    // process SDL forks to draw it go together; told when the app dies, however it dies.
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::setpgid(pid, pid);  // as the child does, whichever runs first
+  ::close(fds[1]);
+  ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+  pid_ = pid;
+  fd_ = fds[0];
+  got_.clear();
+  onAnswer_ = std::move(onAnswer);
+  return true;
+}
+
+bool ChildMessageBox::poll() {
+  if (!open()) return false;
+  char buf[64];
+  ssize_t n;
+  while ((n = ::read(fd_, buf, sizeof buf)) > 0) got_.append(buf, static_cast<size_t>(n));
+  int status = 0;
+  if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  while ((n = ::read(fd_, buf, sizeof buf)) > 0) got_.append(buf, static_cast<size_t>(n));
+  ::close(fd_);
+  fd_ = -1;
+  pid_ = 0;
+  int index = -1;
+  char* end = nullptr;
+  long v = std::strtol(got_.c_str(), &end, 10);
+  if (end != got_.c_str() && WIFEXITED(status) && WEXITSTATUS(status) == 0) index = static_cast<int>(v);
+  else std::fprintf(stderr, "dravilo: the dialog ended without an answer\n");
+  auto done = std::move(onAnswer_);
+  onAnswer_ = nullptr;
+  if (done) done(index);
+  return true;
+}
+
+void ChildMessageBox::close() {
+  if (pid_ > 0) {
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (fd_ >= 0) ::close(fd_);
+  pid_ = 0;
+  fd_ = -1;
+  onAnswer_ = nullptr;
+}
+
+namespace {
+// The box's process ends with its group: itself and the process SDL forks to draw the box.
+void endGroup(int) { ::kill(0, SIGKILL); }
+void endSelf(int) { ::_exit(1); }
+}  // namespace
+
+int messageBoxMain(int argc, char** argv) {
+  if (argc < 7) return 2;
+  struct sigaction sa {};
+  // Only a group of its own may be ended whole (never the app's).
+  sa.sa_handler = ::getpgrp() == ::getpid() ? endGroup : endSelf;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGHUP, &sa, nullptr);
+  // The app may have died before the signal that says so was asked for.
+  if (::getppid() != static_cast<pid_t>(std::strtol(argv[2], nullptr, 10))) return 1;
+  std::vector<std::string> buttons(argv + 6, argv + argc);
+  int i = showMessageBox(nullptr, std::string(argv[3]) == "1", argv[4], argv[5], buttons);
+  std::printf("%d\n", i);
+  std::fflush(stdout);
+  return 0;
+}
+
 void SdlDialog::show(const std::string& title, const std::string& message, const std::string& yes,
                      const std::string& no, std::function<void(const std::string&)> onDismiss) {
-  q_.post([this, title, message, yes, no, onDismiss] {
-    std::vector<std::string> buttons{yes};
-    if (!no.empty()) buttons.push_back(no);
+  std::vector<std::string> buttons{yes};
+  if (!no.empty()) buttons.push_back(no);
+  if (!program_.empty()) {
+    if (waiting()) return;  // one confirmation at a time
+    if (!child_) child_ = std::make_unique<ChildMessageBox>(program_);
+    if (child_->start(dark_, title, message, buttons, [buttons, onDismiss](int i) {
+          std::string answer = i >= 0 && i < static_cast<int>(buttons.size()) ? buttons[static_cast<size_t>(i)] : "";
+          if (onDismiss) onDismiss(answer);
+        }))
+      return;
+  }
+  q_.post([this, title, message, buttons, onDismiss] {
     int i = showMessageBox(parent_, dark_, title, message, buttons);
     std::string answer = i >= 0 && i < static_cast<int>(buttons.size()) ? buttons[static_cast<size_t>(i)] : "";
     if (onDismiss) onDismiss(answer);
@@ -152,10 +261,15 @@ FileNotifications::FileNotifications(std::filesystem::path dir, const rt::Clock&
 
 void FileNotifications::load() {
   pending_.clear();
-  std::ifstream in(file_);
-  if (!in) return;
+  platform::FileText got = platform::readSmallFile(file_, 64 * 1024);
+  if (got.status == platform::FileText::Status::Missing) return;
+  if (!got.ok()) {
+    std::fprintf(stderr, "dravilo: ignoring %s: %s\n", file_.string().c_str(), got.why.c_str());
+    return;
+  }
   try {
-    json j = json::parse(in);
+    if (platform::jsonNesting(got.text, 9) > 8) throw std::runtime_error("nested too deeply");
+    json j = json::parse(got.text);
     for (auto& n : j) {
       platform::Notification x;
       x.id = n.value("id", 0);
@@ -177,17 +291,7 @@ bool FileNotifications::save() const {
     j.push_back({{"id", n.id}, {"due", n.dueMs}, {"title", n.title}, {"message", n.message}, {"action", n.action}});
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  auto tmp = file_;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return false;
-    out << j.dump(2) << '\n';
-    out.flush();
-    if (!out) return false;
-  }
-  std::filesystem::rename(tmp, file_, ec);
-  return !ec;
+  return platform::writeFileAtomic(file_, j.dump(2, ' ', false, json::error_handler_t::replace) + '\n');
 }
 
 void FileNotifications::cancelAll() {
@@ -235,10 +339,9 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, PngWriter png, b
 
 bool DesktopServices::open(const std::string& url, const std::string& target) {
   opened_.push_back({url, target});
-  {
-    std::ofstream log(dir_ / "opened.jsonl", std::ios::app);
-    if (log) log << json{{"url", url}, {"target", target}}.dump() << '\n';
-  }
+  platform::appendToRegularFile(
+      dir_ / "opened.jsonl",
+      json{{"url", url}, {"target", target}}.dump(-1, ' ', false, json::error_handler_t::replace) + '\n');
   if (!video_) return false;
   if (SDL_OpenURL(url.c_str()) != 0) {
     std::fprintf(stderr, "dravilo: cannot open %s: %s\n", url.c_str(), SDL_GetError());

@@ -43,18 +43,66 @@ class ModalQueue {
 int showMessageBox(SDL_Window* parent, bool dark, const std::string& title, const std::string& message,
                    const std::vector<std::string>& buttons);
 
+// A message box shown by a process of its own (PROGRAM --message-box ...), so that the app's
+// loop goes on while it is up: the answer arrives through `poll`, the app can end at any time
+// (SIGTERM included) and takes the box with it, and a box whose app died closes itself.
+class ChildMessageBox {
+ public:
+  // `program` is a binary whose main starts with `messageBoxMain` (the app's own).
+  explicit ChildMessageBox(std::string program) : program_(std::move(program)) {}
+  ~ChildMessageBox() { close(); }
+  ChildMessageBox(const ChildMessageBox&) = delete;
+  ChildMessageBox& operator=(const ChildMessageBox&) = delete;
+
+  // Shows the box; `onAnswer` later gets the index of the button chosen, or -1 when the box
+  // was closed otherwise or could not be shown. False (and nothing called) when no process
+  // could be started or a box is already up.
+  bool start(bool dark, const std::string& title, const std::string& message, const std::vector<std::string>& buttons,
+             std::function<void(int)> onAnswer);
+  bool open() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // Takes the answer when the box has gone; true when it did (and `onAnswer` ran).
+  bool poll();
+  // Closes a box that is up, without an answer, and reaps its process.
+  void close();
+
+ private:
+  std::string program_;
+  pid_t pid_ = 0;
+  int fd_ = -1;
+  std::string got_;
+  std::function<void(int)> onAnswer_;
+};
+
+// The argument that makes the app's binary show one message box and print the button's index.
+inline constexpr const char* kMessageBoxArg = "--message-box";
+// The box process's main: PROGRAM --message-box APP_PID DARK(0|1) TITLE MESSAGE BUTTON...; prints the
+// index chosen (-1: closed otherwise). Ends with the app that started it.
+int messageBoxMain(int argc, char** argv);
+
 class SdlDialog : public platform::DialogService {
  public:
-  SdlDialog(ModalQueue& q, SDL_Window* parent) : q_(q), parent_(parent) {}
+  // With `program`, the dialog is a box of its own process and the loop goes on; without, a
+  // modal box shown between ticks that holds the loop until it is answered.
+  SdlDialog(ModalQueue& q, SDL_Window* parent, std::string program = "")
+      : q_(q), parent_(parent), program_(std::move(program)) {}
   void show(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
             std::function<void(const std::string&)> onDismiss) override;
   void setDarkTheme(bool dark) override { dark_ = dark; }
   bool dark() const { return dark_; }
   void setParent(SDL_Window* w) { parent_ = w; }
+  // A box of its own process is up: the app's window takes no input meanwhile.
+  bool waiting() const { return child_ && child_->open(); }
+  // Delivers the answer of a box that has gone; true when one came.
+  bool poll() { return child_ && child_->poll(); }
+  // The box's process (0 when none is up).
+  pid_t childPid() const { return child_ ? child_->pid() : 0; }
 
  private:
   ModalQueue& q_;
   SDL_Window* parent_;
+  std::string program_;
+  std::unique_ptr<ChildMessageBox> child_;
   bool dark_ = false;
 };
 

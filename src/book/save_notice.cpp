@@ -1,0 +1,66 @@
+#include "book/save_notice.h"
+
+#include <memory>
+
+#include "runtime/player.h"
+#include "runtime/shape.h"
+#include "runtime/stage.h"
+#include "runtime/text_field.h"
+
+namespace book {
+
+namespace {
+// The run that has been told: its main timeline (a new run has a new one).
+std::weak_ptr<rt::DisplayObject>& toldRun() {
+  static std::weak_ptr<rt::DisplayObject> run;
+  return run;
+}
+}  // namespace
+
+void bookmarksNotSaved(const std::string& detail) {
+  auto& player = rt::Player::get();
+  if (auto* log = player.platform().log) log->debug("the bookmarks could not be saved: " + detail);
+  rt::DisplayObject* root = player.root();
+  if (!root) return;
+  auto run = root->self();
+  if (!toldRun().expired() && toldRun().lock() == run) return;
+  toldRun() = run;
+
+  auto* top = dynamic_cast<rt::Container*>(root);
+  if (!top) return;
+  auto& stage = player.stage();
+  const double w = 600, h = 96;
+  auto notice = std::make_shared<rt::Container>();
+  notice->name = SAVE_NOTICE_NAME;
+  notice->mouseEnabled = false;
+  notice->x = (stage.stageW - w) / 2;
+  notice->y = stage.stageH - h - 150;
+  auto bg = std::make_shared<rt::Shape>();
+  bg->type = rt::Shape::Type::RoundRect;
+  bg->w = w;
+  bg->h = h;
+  bg->r = 24;
+  bg->fill = rt::Color{40, 40, 40, 230};
+  bg->mouseEnabled = false;
+  notice->addChild(bg);
+  auto text = std::make_shared<rt::TextField>();
+  text->name = "txtNotice";
+  text->text = SAVE_NOTICE_TEXT;
+  text->font = rt::FontRole::Hindi;
+  text->size = 36;
+  text->color = rt::Color{255, 255, 255, 255};
+  text->align = rt::Align::Center;
+  text->boxW = w;
+  text->boxH = 60;
+  text->y = (h - 60) / 2;
+  text->mouseEnabled = false;
+  notice->addChild(text);
+  top->addChild(notice);  // on top of the main timeline, as the credits overlay is
+  std::weak_ptr<rt::DisplayObject> weak = notice;
+  player.scheduler().after(notice, static_cast<int64_t>(SAVE_NOTICE_MS) * 1000, [weak] {
+    if (auto n = weak.lock())
+      if (auto* p = n->parent()) p->removeChild(n.get());
+  });
+}
+
+}  // namespace book
