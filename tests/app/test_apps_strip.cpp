@@ -260,9 +260,11 @@ TEST(AppsStrip, AHugeLogoIsNotLoaded) {
   o.settle = false;
   Rig rig(o);
   // Headers of a 16384 x 16384 PNG and JPEG: decoding either would take a gigabyte.
-  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x00\x00\x40\x00\x00\x00\x40\x00\x08\x06\0\0\0", 33);
+  static const char pngHead[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x00\x00\x40\x00\x00\x00\x40\x00\x08\x06\0\0\0";
+  const std::string png(pngHead, sizeof pngHead - 1);
   std::ofstream(rig.dir / "self_advert" / "logo" / "huge.png", std::ios::binary) << png;
-  std::string jpg("\xff\xd8\xff\xe0\x00\x04" "ab\xff\xc0\x00\x11\x08\x40\x00\x40\x00\x03", 19);
+  static const char jpgHead[] = "\xff\xd8\xff\xe0\x00\x04" "ab\xff\xc0\x00\x11\x08\x40\x00\x40\x00\x03";
+  const std::string jpg(jpgHead, sizeof jpgHead - 1);
   std::ofstream(rig.dir / "self_advert" / "logo" / "huge.jpg", std::ios::binary) << jpg;
   rig.settle();
   auto* icons = rig.at<rt::Container>("mcAppWithMask/mcApps/app_container");

@@ -98,7 +98,7 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
       o_.dataDir, [off](const platform::Image& img, const std::string& path) { return off->writePng(img, path); },
       true);
   rate_ = std::make_unique<SdlRatePrompt>(modal_, stores_.get(), services_.get(), clock_, window_->sdl(),
-                                          o_.storeAppId);
+                                          o_.storeAppId, o_.dialogProgram);
 
   rt::Platform p;
   p.audio = audio_.get();
@@ -130,7 +130,7 @@ bool AppRunner::step(int maxWaitMs) {
   bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
   while (got) {
     // While a dialog is up the window is modal: only quitting and redrawing reach it.
-    const bool held = dialog_->waiting() && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT &&
+    const bool held = (dialog_->waiting() || rate_->waiting()) && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT &&
                       e.type != SDL_RENDER_TARGETS_RESET && e.type != SDL_RENDER_DEVICE_RESET;
     if (!held && input_->handle(e, *player_) == Input::Result::Quit) quit_ = true;
     if (onEvent) onEvent(e);
@@ -138,6 +138,7 @@ bool AppRunner::step(int maxWaitMs) {
   }
   if (quit_) return false;
   dialog_->poll();
+  rate_->poll();
   player_->advanceTo(clock_.nowUs());
   if (modal_.run()) {
     // A modal window held the loop; what it started runs from now on.

@@ -379,8 +379,10 @@ void DesktopServices::keepAwake(bool on) {
 void DesktopServices::debug(const std::string& line) { std::fprintf(stderr, "dravilo: %s\n", line.c_str()); }
 
 SdlRatePrompt::SdlRatePrompt(ModalQueue& q, platform::StoreProvider* stores, platform::UrlOpener* browser,
-                             const rt::Clock& clock, SDL_Window* parent, std::string defaultAppId)
+                             const rt::Clock& clock, SDL_Window* parent, std::string defaultAppId,
+                             std::string program)
     : q_(q),
+      program_(std::move(program)),
       store_(stores ? stores->open("rate_prompt") : nullptr),
       browser_(browser),
       clock_(clock),
@@ -448,26 +450,34 @@ void SdlRatePrompt::significantEvent() {
 }
 
 void SdlRatePrompt::ask() {
-  q_.post([this] {
+  if (child_ && child_->open()) return;  // already asking
+  std::vector<std::string> buttons{s_.ok.empty() ? "OK" : s_.ok};
+  if (!s_.later.empty()) buttons.push_back(s_.later);
+  if (!s_.never.empty()) buttons.push_back(s_.never);
+  if (!program_.empty()) {
+    if (!child_) child_ = std::make_unique<ChildMessageBox>(program_);
+    if (child_->start(false, s_.title, s_.message, buttons, [this, buttons](int i) { answered(i, buttons); })) return;
+  }
+  q_.post([this, buttons] {
     if (!due()) return;
-    std::vector<std::string> buttons{s_.ok.empty() ? "OK" : s_.ok};
-    if (!s_.later.empty()) buttons.push_back(s_.later);
-    if (!s_.never.empty()) buttons.push_back(s_.never);
-    int i = showMessageBox(parent_, false, s_.title, s_.message, buttons);
-    const int64_t day = 24LL * 3600 * 1000;
-    if (i == 0) {
-      rated_ = true;
-      save();
-      if (browser_) browser_->open(storeUrl(), "_blank");
-    } else if (i >= 0 && buttons[static_cast<size_t>(i)] == s_.never) {
-      never_ = true;
-      save();
-    } else {
-      // "Maybe another time", or the box closed otherwise: ask again after the reminding days.
-      remindAtMs_ = clock_.wallMs() + s_.daysBeforeReminding * day;
-      save();
-    }
+    answered(showMessageBox(parent_, false, s_.title, s_.message, buttons), buttons);
   });
+}
+
+void SdlRatePrompt::answered(int i, const std::vector<std::string>& buttons) {
+  const int64_t day = 24LL * 3600 * 1000;
+  if (i == 0) {
+    rated_ = true;
+    save();
+    if (browser_) browser_->open(storeUrl(), "_blank");
+  } else if (i >= 0 && buttons[static_cast<size_t>(i)] == s_.never) {
+    never_ = true;
+    save();
+  } else {
+    // "Maybe another time", or the box closed otherwise: ask again after the reminding days.
+    remindAtMs_ = clock_.wallMs() + s_.daysBeforeReminding * day;
+    save();
+  }
 }
 
 }  // namespace sdl

@@ -166,8 +166,9 @@ class DesktopServices : public platform::ShareService,
 // asks again, "OK" opens the app's store address. Its counts live in the store.
 class SdlRatePrompt : public platform::RatePrompt {
  public:
+  // With `program`, the prompt is a box of its own process, as SdlDialog's is.
   SdlRatePrompt(ModalQueue& q, platform::StoreProvider* stores, platform::UrlOpener* browser, const rt::Clock& clock,
-                SDL_Window* parent, std::string defaultAppId);
+                SDL_Window* parent, std::string defaultAppId, std::string program = "");
   void setup(const platform::RateSettings& s) override;
   // A launch reported by the app; the prompt shows when its conditions are met.
   void prompt() override;
@@ -176,12 +177,17 @@ class SdlRatePrompt : public platform::RatePrompt {
   void setParent(SDL_Window* w) { parent_ = w; }
   std::string storeUrl() const;
   bool due() const;
+  bool waiting() const { return child_ && child_->open(); }
+  bool poll() { return child_ && child_->poll(); }
 
  private:
   void load();
   void save();
   void ask();
+  void answered(int index, const std::vector<std::string>& buttons);
   ModalQueue& q_;
+  std::string program_;
+  std::unique_ptr<ChildMessageBox> child_;
   std::shared_ptr<platform::Store> store_;
   platform::UrlOpener* browser_;
   const rt::Clock& clock_;
