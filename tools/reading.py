@@ -71,7 +71,7 @@ IKHFAA_VELAR = set("قك")              # ...said as the velar nasal before thes
 SUN = set("تثدذرزسشصضطظلن")           # lam of the article is silent before these
 
 PAUSE = "_:_:"          # between the items of a list (a comma or an ayah's end)
-PHRASE_BREAKS = "،,۔\n"
+PHRASE_BREAKS = "،,۔\n"     # and two spaces or more: the words of a chart line, said one by one
 # separators that end a line of the Quran: a stop is made there whatever the length
 AYAH_END = "۔"
 
@@ -244,6 +244,10 @@ def read_phrase(words, stop=True):
     out = []
     for w_i, w in enumerate(words):
         units, wasla = read_word(w, " ".join(words), first=(w_i == 0))
+        if not any(isinstance(u, V) for u in units) and \
+                sum(isinstance(u, C) for u in units) > 1:
+            raise ReadingError(f"{' '.join(words)!r}: {w!r} has no vowel marks (the reading "
+                               f"model reads fully vowelled text)")
         if wasla and w_i > 0 and out and out[-1]:
             prev = out[-1]
             last = prev[-1]
@@ -255,6 +259,9 @@ def read_phrase(words, stop=True):
                 else:
                     prev.append(V("a" if _is_min(prev) else "i"))
         out.append(units)
+    first = out[0][0] if out and out[0] else None
+    if isinstance(first, C) and first.count >= 2:
+        first.count = 1                         # مِّنْ at the start: nothing before to close
     _heavy_allah(out)
     flat = [(w_i, u) for w_i, w in enumerate(out) for u in w]
     _nasals(flat)
@@ -284,15 +291,19 @@ def _heavy_allah(words):
 
 
 def _nasals(flat):
-    """Noon sakin and tanween, meem sakin, and the ghunna of noon and meem with shadda."""
+    """The ghunna of noon and meem with shadda; then noon sakin and tanween, and meem sakin, by
+    the letter after them. Merging into the next word (idghaam), the noon becomes that word's
+    first consonant, closing its own syllable ("may yaqūl")."""
     for k, (w_i, u) in enumerate(flat):
-        if not isinstance(u, C) or u.ph not in ("n", "m"):
+        nxt = flat[k + 1] if k + 1 < len(flat) else None
+        if isinstance(u, C) and u.ph in ("n", "m") and u.count >= 2 and nxt and \
+                isinstance(nxt[1], V):
+            u.count = 3                         # نّ مّ: held two counts (ghunna)
+    for k, (w_i, u) in enumerate(flat):
+        if not isinstance(u, C) or u.ph not in ("n", "m") or u.count != 1:
             continue
         nxt = flat[k + 1] if k + 1 < len(flat) else None
-        if u.count >= 2 and nxt and isinstance(nxt[1], V):
-            u.count = 3                         # نّ مّ: held two counts (ghunna)
-            continue
-        if u.count != 1 or nxt is None or not isinstance(nxt[1], C):
+        if nxt is None or not isinstance(nxt[1], C):
             continue
         nw, nc = nxt
         across = nw != w_i
@@ -300,11 +311,11 @@ def _nasals(flat):
             if nc.letter in IZHAAR:
                 continue
             if nc.letter in IDGHAAM_GHUNNA and across:
-                u.count = 0
-                nc.count = 3
+                u.ph, u.letter = nc.ph, nc.letter
+                nc.count = 2                    # with the noon: held three counts
             elif nc.letter in IDGHAAM_PLAIN and across:
-                u.count = 0
-                nc.count = 2
+                u.ph, u.letter = nc.ph, nc.letter
+                nc.count = 1
             elif nc.letter in IQLAAB:
                 u.ph, u.count, u.held = "m", 2, True
             elif nc.letter in IKHFAA:
@@ -314,8 +325,7 @@ def _nasals(flat):
             if nc.letter == "ب":
                 u.count, u.held = 2, True       # ikhfaa shafawi
             elif nc.letter == "م":
-                u.count = 0                     # idghaam shafawi, with ghunna
-                nc.count = 3
+                nc.count = 2                    # idghaam shafawi, with ghunna
 
 
 def _stop(words):
@@ -424,6 +434,7 @@ def phrases(text):
     words, or one that ends an ayah, ends in a stop."""
     text = unicodedata.normalize("NFC", text)
     out = []
+    text = re.sub(r"[ \t]{2,}", "\n", text.strip())
     for m in re.finditer(rf"([^{PHRASE_BREAKS}]+)([{PHRASE_BREAKS}]?)", text):
         words = m.group(1).split()
         if not words:

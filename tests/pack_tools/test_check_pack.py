@@ -284,7 +284,7 @@ def manifest_copy(mutate):
     d = tempfile.mkdtemp(dir=_tmp)
     for entry in os.listdir(PACK):
         if entry != "speech.json":
-            os.symlink(os.path.join(PACK, entry), os.path.join(d, entry))
+            os.symlink(os.path.abspath(os.path.join(PACK, entry)), os.path.join(d, entry))
     with open(os.path.join(PACK, "speech.json"), encoding="utf-8") as f:
         entries = json.load(f)
     entries = mutate(entries)

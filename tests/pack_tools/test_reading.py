@@ -60,11 +60,13 @@ CASES = [
     # noon sakin and tanween
     ("izhaar", "مِنْ خَيْرٍ", "m'in X'a.jR"),
     ("izhaar before hamza", "مَنْ آمَنَ", "m'an ?'a:man"),
-    ("idghaam with ghunna", "مَنْ يَقُولُ", "m'a jjjaq'u.:l"),
-    ("idghaam with ghunna, tanween into meem", "كَعَصْفٍ مَأْكُولْ", "kaA'as[fi mmma?k'u:l"),
-    ("idghaam with ghunna into waaw", "مِنْ وَالٍ", "m'i www'a:l"),
-    ("idghaam without ghunna", "مِنْ رَبِّهِمْ", "m'i RR'a.bbihim"),
-    ("idghaam without ghunna into lam", "وَلَمْ يَكُنْ لَّهٗ", "w'alam j'aku ll'ahu:"),
+    ("idghaam with ghunna", "مَنْ يَقُولُ", "m'aj jjaq'u.:l"),
+    ("idghaam with ghunna, tanween into meem", "كَعَصْفٍ مَّأْكُوْلٍ", "kaA'as[fim mma?k'u:l"),
+    ("idghaam with ghunna into waaw", "مِنْ وَالٍ", "m'iw ww'a:l"),
+    ("idghaam with ghunna into noon", "مِنْ نُوْرٍ", "m'in nn'u:R"),
+    ("idghaam without ghunna", "مِنْ رَبِّهِمْ", "m'iR R'a.bbihim"),
+    ("idghaam without ghunna into lam", "وَلَمْ يَكُنْ لَّهٗ", "w'alam j'akul l'ahu:"),
+    ("a shadda that closes nothing at the start", "مِّنْ سِجِّيْلٍ", "m'inn sidZdZ'i:l"),
     ("iqlaab", "مِنْ بَعْدِ", "m'imm b'aAd@"),
     ("iqlaab inside a word", "أَنْبِئْهُمْ", "?ammb'i?hum"),
     ("ikhfaa before qaaf", "مِنْ قَبْلِ", "m'iNN q'a.b@l"),
@@ -73,6 +75,7 @@ CASES = [
     ("idghaam only across words", "مِنْ سِجِّيلْ", "m'inn sidZdZ'i:l"),
     # meem sakin
     ("meem sakin before baa: ikhfaa shafawi", "تَرْمِيْهِمْ بِحِجَارَةٍ", "taRm'i:himm biHidZ'a:Ra.h"),
+    ("meem sakin before meem: idghaam shafawi", "لَهُمْ مَا", "l'ahum mm'a:"),
     ("meem sakin plain", "عَلَيْهِمْ وَلَا", "Aal'ajhim w'ala:"),
     # qalqala
     ("qalqala", "أَبْ، أَقْ، أَطْ، أَجْ، أَدْ", "?'ab@ _:_: ?'aq@ _:_: ?'at[@ _:_: ?'adZ@ _:_: ?'ad@"),
@@ -86,6 +89,9 @@ CASES = [
     ("stop at an ayah's end", "أَلَمْ يَجْعَلْ كَيْدَهُمْ فِي تَضْلِيلٍ ۔ وَأَرْسَلَ",
      "?'alam j'adZ@Aal k'ajdahum f'i: tadHl'i:l _:_: wa?'aRsala"),
     ("a single word is said in full", "أَحَدٌ", "?'aHadun"),
+    ("two spaces part the words of a chart line", "قَلَمٌ  نُوْرٌ  رَسُوْلٌ",
+     "q'a.lamun _:_: n'u:Ru.n _:_: Ra.s'u:lun"),
+    ("one space joins them", "غَفُوْرٌ رَّحِيْمٌ", "Qa.f'u:Ru.R Ra.H'i:m"),
     ("the stop forced on a single word", "كِتَابًا |stop", "kit'a:ba:"),
 ]
 
@@ -144,7 +150,8 @@ class ReadingModel(unittest.TestCase):
 
     def test_unreadable_text_is_a_clear_error(self):
         for text, msg in [("bab", "cannot read 'b'"), ("", "nothing to read"),
-                          ("\u064eب", "a mark with no letter"), ("، ،", "nothing to read")]:
+                          ("\u064eب", "a mark with no letter"), ("، ،", "nothing to read"),
+                          ("بسم  قلم", "'بسم' has no vowel marks")]:
             with self.subTest(text=text), self.assertRaisesRegex(R.ReadingError, msg):
                 R.read(text)
 
