@@ -738,6 +738,13 @@ def check_audio(pack, jobs=None):
                 b = int((en - 1) / C.FPS * DECODE_RATE)
                 if rms(pcm[a:b]) < SILENCE_RMS:
                     pack.err(f"track {track}", f"segment {k} (frames {st} to {en}) is silent")
+                # its speech ends before its end frame: else it is cut off there, or runs on
+                # into the next segment
+                tail = pcm[max(a, int((en - 2) / C.FPS * DECODE_RATE)):
+                           int(en / C.FPS * DECODE_RATE)]
+                if rms(tail) >= SILENCE_RMS:
+                    pack.err(f"track {track}", f"segment {k} (frames {st} to {en}) is still "
+                             f"speaking at its end frame")
             ms = len(pcm) * 1000 / DECODE_RATE
             want = pack.frames(track) * 1000 / C.FPS
             if ms + 100 < all_ends[-1] * 1000 / C.FPS if all_ends else False:

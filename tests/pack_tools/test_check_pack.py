@@ -377,6 +377,21 @@ class CheckerListensToTheAudio(unittest.TestCase):
         self.assertFalse(any("segment 4 " in e or "segment 6 " in e for e in errors), errors)
 
 
+    def test_speech_that_runs_past_its_segment(self):
+        def cut_short(scene, _):
+            # segment 2 of zabar_snd ends (and segment 3 starts) in the middle of its speech
+            acts, labels = sym(scene, "zabar_snd")["actions"], sym(scene, "zabar_snd")["labels"]
+            ends = sorted(int(f) for f, a in acts.items() if a == "segmentEnd")
+            mid = labels["_2"] + 6                     # a quarter second in
+            del acts[str(ends[1])]
+            acts[str(mid)] = "segmentEnd"
+            labels["_3"] = mid + 1
+        errors = check_pack.check(broken_copy(cut_short), audio=True)
+        self.assertTrue(any(e.startswith("track zabar_snd: segment 2 ") and
+                            e.endswith("is still speaking at its end frame") for e in errors),
+                        errors)
+
+
 def _mute_span(wav, out, start, end):
     """Writes `wav` to `out` (Ogg Vorbis) with the stretch from start to end silenced."""
     import array
