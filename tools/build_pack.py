@@ -12,6 +12,7 @@ import array
 import json
 import math
 import os
+import re
 import shutil
 import sys
 import time
@@ -75,6 +76,9 @@ class Builder:
         self.subclips = {}      # symbol -> [(label, parts)] for no1 / mcSubTitle clips
         self.heading_runs = {}  # heading clip -> sound name it runs beside
         self.used_tracks = set()
+        self.shown = {}         # (sound, segment or None) -> text on screen
+        self.sound_pages = {}   # sound or sub-heading clip -> page number
+        self._pages_by_where = {pg["_where"]: pg["_n"] for pg in book.pages}
 
     # -------------------------------------------------------------- helpers
     def sym(self, name, frames=1, kind="clip", placements=None, labels=None, actions=None,
@@ -99,6 +103,12 @@ class Builder:
         if name in self.sounds and self.sounds[name][0] != parts:
             raise ContentError(f"{where}: sound {name} is given two different texts")
         self.sounds[name] = (parts, name)
+        self.sound_pages.setdefault(name, self.page_of(where))
+
+    def page_of(self, where):
+        """The page a `where` of the content names ("content/chapters/F page K: ..."), or None."""
+        m = re.match(r"content/chapters/\S+ page \d+", where or "")
+        return self._pages_by_where.get(m.group(0)) if m else None
 
     def button(self, name, w, h, label, font="hindi", style="pill", size=None, sub=None):
         """A button symbol: a rounded tile with its label centred."""
@@ -136,6 +146,8 @@ class Builder:
             raise ContentError(f"{where}: track {track} has no final hold; drop \"final\"")
         if final:
             segs.append(final["speech"])
+        for k, it in enumerate(items + ([final] if final else [])):
+            self.shown[(track, k + 1)] = it.get("text")
         self.tracks[track] = {"segments": segs}
         if page:
             self.track_pages[track] = page
@@ -260,6 +272,9 @@ class Builder:
         """A clip at rest on frame 1 whose spoken headings start at frame 2 and at labels."""
         self.subclips[name] = [(hd.get("label"), parts_of(hd["say"], f"{where}: {kind}"))
                                for hd in headings]
+        for k, hd in enumerate(headings):
+            self.shown[(name, k + 1)] = hd.get("title")
+        self.sound_pages[name] = self.page_of(where)
         title = headings[0]["title"]
         self._subclip_look[name] = (title, title_w, h)
 
@@ -304,6 +319,44 @@ class Builder:
             self.sp.encode(buf, os.path.join(out_dir, "audio", f"{name}.ogg"), 5000 + s_i)
             self.sounds_meta[name] = {"file": f"audio/{name}.ogg",
                                       "ms": int(round(len(buf) * 1000 / SP.RATE))}
+
+
+    # -------------------------------------------------------------- the speech manifest
+    def speech_manifest(self):
+        """speech.json: for every packaged sound and every segment of a track or sub-heading
+        clip, what is shown, what is said, exactly what the engine was given and the phonemes
+        it reported. A segment said as several utterances lists voice, said, input and
+        phonemes in order."""
+        entries = []
+
+        def entry(sound, segment, page, parts, rec):
+            e = {"sound": sound, "segment": segment, "page": page,
+                 "shown": self.shown.get((sound, segment))}
+            if rec in self.sp.recordings:
+                voices = [v for v, _ in parts] or ["ar"]
+                rows = [(v, t, "recording", None) for v, t in parts] or [(voices[0], None,
+                                                                          "recording", None)]
+            else:
+                rows = [(v, t, self.sp.input_of(v, t), self.sp.phonemes_of(v, t))
+                        for v, t in parts]
+            one = len(rows) == 1
+            for i, key in enumerate(("voice", "said", "input", "phonemes")):
+                vals = [r[i] for r in rows]
+                e[key] = vals[0] if one else vals
+            if rec in self.sp.recordings:
+                e["input"], e["phonemes"] = "recording", None
+            entries.append(e)
+
+        for name in sorted(self.sounds):
+            parts, rec = self.sounds[name]
+            entry(name, None, self.sound_pages.get(name), parts, rec)
+        for track in sorted(self.tracks):
+            for k, parts in enumerate(self.tracks[track]["segments"]):
+                entry(track, k + 1, self.track_pages.get(track), parts, f"{track}_{k + 1}")
+        for name in sorted(self.subclips):
+            for k, (_, parts) in enumerate(self.subclips[name]):
+                entry(name, k + 1, self.sound_pages.get(name), parts, None)
+        return entries
 
 
 # ====================================================================== entry point
@@ -357,6 +410,9 @@ def main(argv=None):
         b.build_subclips(tmp)
         b.build_sounds(tmp)
         sp.finish_encoding()
+        with open(os.path.join(tmp, "speech.json"), "w", encoding="utf-8") as f:
+            json.dump(b.speech_manifest(), f, ensure_ascii=False, indent=0)
+            f.write("\n")
         pages.finish(b, plans)
         for role, src in FONTS.items():
             if not os.path.exists(src):

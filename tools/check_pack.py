@@ -20,6 +20,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import contract as C  # noqa: E402
+import reading  # noqa: E402
 
 SILENCE_RMS = 60          # 16-bit units; espeak-ng speech is in the thousands
 DECODE_RATE = 8000
@@ -613,6 +614,73 @@ def check_layout(pack):
                     pack.err(where, f"{na} overlaps {nb}")
 
 
+# ---------------------------------------------------------------------------- speech
+MANIFEST_KEYS = ("sound", "segment", "page", "shown", "voice", "said", "input", "phonemes")
+
+
+def check_speech(pack):
+    """speech.json: an entry for every packaged sound and every segment of every track; every
+    Arabic utterance given to the engine as the reading model's phonemes, and the engine saying
+    exactly those (a sound it cannot say right needs a recording or another text)."""
+    path = os.path.join(pack.dir, "speech.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            entries = json.load(f)
+    except (OSError, ValueError) as e:
+        pack.err("speech.json", f"cannot be read: {e}")
+        return
+    if not isinstance(entries, list):
+        pack.err("speech.json", "must be a list of entries")
+        return
+    seen = {}
+    for i, e in enumerate(entries):
+        where = f"speech.json entry {i + 1}"
+        if not isinstance(e, dict) or any(k not in e for k in MANIFEST_KEYS):
+            pack.err(where, f"needs the fields {', '.join(MANIFEST_KEYS)}")
+            continue
+        seg = e["segment"]
+        where = f"speech.json {e['sound']}" + (f" segment {seg}" if seg is not None else "")
+        seen.setdefault(e["sound"], set()).add(seg)
+        if e["input"] == "recording":
+            continue
+        many = isinstance(e["voice"], list)
+        rows = list(zip(e["voice"], e["said"], e["input"], e["phonemes"])) if many else \
+            [(e["voice"], e["said"], e["input"], e["phonemes"])]
+        if many and not all(isinstance(e[k], list) and len(e[k]) == len(rows)
+                            for k in ("said", "input", "phonemes")):
+            pack.err(where, "voice, said, input and phonemes must be lists of one length")
+            continue
+        for j, (voice, said, given, phonemes) in enumerate(rows, 1):
+            part = f" utterance {j}" if many else ""
+            if voice not in ("ar", "hi"):
+                pack.err(where, f"{part} voice must be \"ar\" or \"hi\", is {voice!r}")
+            if voice != "ar":
+                continue
+            try:
+                want = reading.read(said)
+            except reading.ReadingError as err:
+                pack.err(where + part, f"the reading model cannot read it: {err}")
+                continue
+            if given != f"[[{want}]]":
+                pack.err(where + part, f"{said!r} was given to the engine as {given!r}, not as "
+                         f"the model's phonemes [[{want}]]")
+            elif phonemes != want:
+                pack.err(where + part, f"{said!r}: the engine said {phonemes!r}, the model "
+                         f"reads {want!r}")
+    for name in pack.sounds:
+        sym = pack.sym(name)
+        segs = sorted(int(l[1:]) for l in pack.labels(name) if re.fullmatch(r"_\d+", l)) \
+            if sym and name in C.TRACKS else []
+        got = seen.get(name, set())
+        if segs:
+            missing = [k for k in segs if k not in got]
+            if missing:
+                pack.err(f"speech.json {name}", f"has no entry for segment "
+                         f"{', '.join(map(str, missing))}")
+        elif not got:
+            pack.err(f"speech.json {name}", "has no entry")
+
+
 # ---------------------------------------------------------------------------- audio
 def decode(path):
     r = subprocess.run(["sox", path, "-t", "raw", "-r", str(DECODE_RATE), "-e", "signed", "-b",
@@ -670,6 +738,13 @@ def check_audio(pack, jobs=None):
                 b = int((en - 1) / C.FPS * DECODE_RATE)
                 if rms(pcm[a:b]) < SILENCE_RMS:
                     pack.err(f"track {track}", f"segment {k} (frames {st} to {en}) is silent")
+                # its speech ends before its end frame: else it is cut off there, or runs on
+                # into the next segment
+                tail = pcm[max(a, int((en - 2) / C.FPS * DECODE_RATE)):
+                           int(en / C.FPS * DECODE_RATE)]
+                if rms(tail) >= SILENCE_RMS:
+                    pack.err(f"track {track}", f"segment {k} (frames {st} to {en}) is still "
+                             f"speaking at its end frame")
             ms = len(pcm) * 1000 / DECODE_RATE
             want = pack.frames(track) * 1000 / C.FPS
             if ms + 100 < all_ends[-1] * 1000 / C.FPS if all_ends else False:
@@ -694,6 +769,7 @@ def check(path, audio=True, jobs=None):
     check_screens(pack)
     check_tap_sizes(pack)
     check_layout(pack)
+    check_speech(pack)
     if audio:
         check_audio(pack, jobs)
     return pack.errors

@@ -1,22 +1,29 @@
-"""Speech for the pack: recordings or espeak-ng, cached by text and voice; PCM assembly; Vorbis.
+"""Speech for the pack: recordings or espeak-ng, cached by what the engine is given; PCM
+assembly; Vorbis.
 
 Everything is 22050 Hz, mono, 16-bit PCM until it is encoded. An utterance is (voice, text):
 voice "ar" or "hi". A clip of speech is a list of utterances said one after another with a short
-pause between them.
+pause between them. The engine never guesses at Arabic: it is given the phonemes of the reading
+model (tools/reading.py) as phoneme input; a Hindi text is given as written, except the Arabic
+syllables and readings of a spelling (see `hindi_input`). One engine run per utterance makes the
+sound and reports the phonemes it said (`-x`); both are cached under a key of the input.
 """
 import array
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
+import reading
+
 RATE = 22050
 PAUSE_S = 0.30          # between the parts of one clip (spelling, then the syllable)
 SPEEDS = {"ar": 120, "hi": 150}   # words per minute; slow enough for a beginner
-ENGINE_VERSION = "espeak-ng-1"    # part of every cache key: bump to resynthesise everything
+ENGINE_VERSION = "espeak-ng-2"    # part of every cache key: bump to resynthesise everything
 OGG_QUALITY = "1"
 ARABIC = (0x0600, 0x06FF), (0x0750, 0x077F), (0x08A0, 0x08FF), (0xFB50, 0xFDFF), (0xFE70, 0xFEFF)
 
@@ -30,6 +37,70 @@ def voice_of(text):
     has_ar = any(any(a <= ord(ch) <= b for a, b in ARABIC) for ch in text)
     has_hi = any(0x0900 <= ord(ch) <= 0x097F for ch in text)
     return "ar" if has_ar and not has_hi else "hi"
+
+
+# -- what the Hindi voice is given
+# A spelling (हिज्जे) names each letter with its sign and then the syllable read so far
+# ("बे साकिन अब"), and may end in the word's reading (": आदम"). Those syllables and readings are
+# Arabic written in Devanagari, and the Hindi voice reads them as Hindi: ऐ/औ as [ɛː]/[ɔː] where the
+# Arabic is the leen "ay"/"aw", and a final consonant without its vowel where the Arabic word
+# ends in zabar. Only those words are rewritten, into Devanagari that the voice reads right.
+SIGN_WORDS = ("ज़बर", "ज़ेर", "पेश", "साकिन", "ख़ाली", "तशदीद", "मद्दा")
+LEEN = {"ै": "य्", "ौ": "व्"}            # ै ौ
+LEEN_ALONE = {"ऐ": "अय्", "औ": "अव्"}
+_CONSONANT = re.compile("[क-हक़-य़]़?$")
+_CV_LEEN = re.compile("^[क-हक़-य़]़?[ैौ]$")
+
+
+def leen_word(word):
+    """बौ -> बव्, ऐनि -> अय्नि: the diphthong letters as a vowel and a consonant."""
+    for a, b in LEEN_ALONE.items():
+        if word.startswith(a):
+            word = b + word[1:]
+    return "".join(LEEN.get(ch, ch) for ch in word)
+
+
+def hindi_input(text):
+    """The text the Hindi voice is given for a Hindi text (the text itself when nothing in it
+    is Arabic written in Devanagari)."""
+    out = []
+    for sentence in re.split("(।)", text):
+        out.append(_hindi_sentence(sentence, "लीन" in text))
+    return "".join(out)
+
+
+def _hindi_sentence(s, about_leen):
+    tokens = re.split(r"(\s+|[,:?!])", s)
+    words = [(k, t) for k, t in enumerate(tokens) if t and not t.isspace() and t not in ",:?!"]
+    caption = None
+    if ":" in tokens:
+        colon = tokens.index(":")
+        piece = "".join(tokens[:colon]).split(",")[-1].split()
+        if piece and len(piece) <= 4 and any(w in SIGN_WORDS for w in piece):
+            caption = (colon, piece)
+    for j, (k, w) in enumerate(words):
+        nxt = tokens[k + 1] if k + 1 < len(tokens) else ""
+        prev = words[j - 1][1] if j else ""
+        piece_end = nxt in (",", ":", "?", "!", "") or (nxt.isspace() and k + 2 >= len(tokens))
+        in_caption = caption is not None and k > caption[0] and \
+            all(t not in (",", "?", "!") for t in tokens[caption[0]:k])
+        example = about_leen and "जैसे" in [t for _, t in words[:j]] and _CV_LEEN.match(w)
+        if (prev == "साकिन" and piece_end) or in_caption or example:
+            w = leen_word(w)
+        if in_caption and piece_end and _CONSONANT.search(w):
+            last = caption[1]
+            if len(last) >= 2 and last[-2] == "ज़बर" and (len(last) < 3 or last[-3] not in
+                                                        ("खड़ा", "दो")):
+                w += "अ"                # the zabar of the word's last letter is said
+        tokens[k] = w
+    return "".join(tokens)
+
+
+def input_of(voice, text):
+    """Exactly what the engine is given for an utterance."""
+    if voice == "ar":
+        return reading.engine_input(text)
+    return hindi_input(text)
 
 
 def key_of(*parts):
@@ -89,6 +160,7 @@ class Speech:
         os.makedirs(os.path.join(cache_dir, "rec"), exist_ok=True)
         os.makedirs(os.path.join(cache_dir, "ogg"), exist_ok=True)
         self._pcm = {}
+        self._inputs = {}
         self._queue, self._copies = [], []
         self.recordings = {}
         if os.path.isdir(voice_dir):
@@ -101,8 +173,21 @@ class Speech:
                 raise SpeechError(f"{tool} is missing: apt-get install espeak-ng sox vorbis-tools")
 
     # -- cache paths
+    def input_of(self, voice, text):
+        key = (voice, text)
+        if key not in self._inputs:
+            self._inputs[key] = input_of(voice, text)
+        return self._inputs[key]
+
     def _tts_path(self, voice, text):
-        return os.path.join(self.cache, "tts", key_of(ENGINE_VERSION, voice, SPEEDS[voice], text) + ".wav")
+        return os.path.join(self.cache, "tts", key_of(ENGINE_VERSION, voice, SPEEDS[voice],
+                                                      self.input_of(voice, text)) + ".wav")
+
+    def phonemes_of(self, voice, text):
+        """What the engine reported (`-x`) for the input of an utterance, clauses joined by a
+        space."""
+        with open(self._tts_path(voice, text)[:-4] + ".x", encoding="utf-8") as f:
+            return f.read()
 
     def _rec_path(self, name):
         src = self.recordings[name]
@@ -111,11 +196,14 @@ class Speech:
 
     def synthesise(self, utterances, recordings=(), progress="speech"):
         """Makes sure every (voice, text) and every named recording is in the cache, in parallel."""
-        todo = []
+        todo, paths = [], set()
         for voice, text in sorted(set(utterances)):
             path = self._tts_path(voice, text)
-            if not os.path.exists(path):
-                todo.append(("tts", voice, text, path))
+            # two texts that read alike share one input, so one run
+            if path not in paths and not (os.path.exists(path) and
+                                          os.path.exists(path[:-4] + ".x")):
+                paths.add(path)
+                todo.append(("tts", voice, self.input_of(voice, text), path))
         for name in sorted(set(recordings)):
             path = self._rec_path(name)
             if not os.path.exists(path):
@@ -127,7 +215,11 @@ class Speech:
             kind, a, b, path = job
             tmp = path + f".{os.getpid()}.part.wav"
             if kind == "tts":
-                _run(["espeak-ng", "-v", a, "-s", str(SPEEDS[a]), "-w", tmp, b])
+                said = _run(["espeak-ng", "-v", a, "-s", str(SPEEDS[a]), "-x", "-w", tmp, b])
+                phonemes = " ".join(line.strip() for line in said.splitlines() if line.strip())
+                with open(tmp + ".x", "w", encoding="utf-8") as f:
+                    f.write(phonemes)
+                os.replace(tmp + ".x", path[:-4] + ".x")
             else:
                 _run(["sox", b, "-r", str(RATE), "-c", "1", "-b", "16", tmp])
             os.replace(tmp, path)
@@ -241,3 +333,4 @@ def _run(cmd):
     r = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if r.returncode != 0:
         raise SpeechError(f"{' '.join(cmd[:3])} failed: {r.stderr.decode(errors='replace')[:300]}")
+    return r.stdout.decode("utf-8", errors="replace")

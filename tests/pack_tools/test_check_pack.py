@@ -279,6 +279,80 @@ class CheckerFindsFaults(unittest.TestCase):
         self.assertIn("cannot read scene.json", missing.stdout)
 
 
+def manifest_copy(mutate):
+    """A pack folder whose speech.json is the real one changed by `mutate` (None: no file)."""
+    d = tempfile.mkdtemp(dir=_tmp)
+    for entry in os.listdir(PACK):
+        if entry != "speech.json":
+            os.symlink(os.path.abspath(os.path.join(PACK, entry)), os.path.join(d, entry))
+    with open(os.path.join(PACK, "speech.json"), encoding="utf-8") as f:
+        entries = json.load(f)
+    entries = mutate(entries)
+    if entries is not None:
+        with open(os.path.join(d, "speech.json"), "w", encoding="utf-8") as f:
+            json.dump(entries, f, ensure_ascii=False)
+    return d
+
+
+def entry_of(entries, sound, segment):
+    return next(e for e in entries if e["sound"] == sound and e["segment"] == segment)
+
+
+class CheckerReadsTheSpeechManifest(unittest.TestCase):
+    """Every Arabic utterance is said as the reading model reads it, and nothing is left out."""
+
+    def test_manifest_faults(self):
+        def engine_said_else(es):
+            entry_of(es, "zabar_snd", 1)["phonemes"] = "?'ab:"
+            return es
+
+        def plain_text_given(es):
+            e = entry_of(es, "zabar_snd", 2)
+            e["input"] = e["said"]
+            return es
+
+        def spelling_part_wrong(es):
+            e = next(e for e in es if isinstance(e["voice"], list) and e["voice"][-1] == "ar")
+            e["phonemes"][-1] += "a"
+            self.spelt = e
+            return es
+
+        def segment_left_out(es):
+            return [e for e in es if not (e["sound"] == "zabar_snd" and e["segment"] == 3)]
+
+        def sound_left_out(es):
+            return [e for e in es if e["sound"] != "fehrist"]
+
+        cases = [
+            (engine_said_else, "speech.json zabar_snd segment 1: "),
+            (engine_said_else, "the engine said \"?'ab:\""),
+            (plain_text_given, "speech.json zabar_snd segment 2: "),
+            (plain_text_given, "was given to the engine as"),
+            (spelling_part_wrong, " utterance 2: "),
+            (segment_left_out, "speech.json zabar_snd: has no entry for segment 3"),
+            (sound_left_out, "speech.json fehrist: has no entry"),
+            (lambda es: None, "speech.json: cannot be read"),
+        ]
+        for mutate, expected in cases:
+            with self.subTest(fault=getattr(mutate, "__name__", "")):
+                errors = check_pack.check(manifest_copy(mutate), audio=False)
+                self.assertTrue(any(expected in e for e in errors),
+                                f"expected {expected!r} in:\n" + "\n".join(errors))
+                self.assertEqual(len(errors), 1, errors)
+
+    def test_every_arabic_utterance_is_phoneme_input(self):
+        with open(os.path.join(PACK, "speech.json"), encoding="utf-8") as f:
+            entries = json.load(f)
+        rows = [(v, i) for e in entries if e["input"] != "recording"
+                for v, i in (zip(e["voice"], e["input"]) if isinstance(e["voice"], list)
+                             else [(e["voice"], e["input"])])]
+        arabic = [i for v, i in rows if v == "ar"]
+        self.assertGreater(len(arabic), 500)
+        self.assertTrue(all(i.startswith("[[") and i.endswith("]]") for i in arabic))
+        e = entry_of(entries, "sndtairanaba", 3)
+        self.assertEqual((e["page"], e["shown"]), (55, "بِأَصْحٰبِ الْفِيْلِ"))
+
+
 class CheckerListensToTheAudio(unittest.TestCase):
     def test_real_pack_is_complete(self):
         self.assertEqual(check_pack.check(PACK, audio=True), [])
@@ -301,6 +375,21 @@ class CheckerListensToTheAudio(unittest.TestCase):
                             for e in errors), errors)
         self.assertIn("sound jazm: is silent", errors)
         self.assertFalse(any("segment 4 " in e or "segment 6 " in e for e in errors), errors)
+
+
+    def test_speech_that_runs_past_its_segment(self):
+        def cut_short(scene, _):
+            # segment 2 of zabar_snd ends (and segment 3 starts) in the middle of its speech
+            acts, labels = sym(scene, "zabar_snd")["actions"], sym(scene, "zabar_snd")["labels"]
+            ends = sorted(int(f) for f, a in acts.items() if a == "segmentEnd")
+            mid = labels["_2"] + 6                     # a quarter second in
+            del acts[str(ends[1])]
+            acts[str(mid)] = "segmentEnd"
+            labels["_3"] = mid + 1
+        errors = check_pack.check(broken_copy(cut_short), audio=True)
+        self.assertTrue(any(e.startswith("track zabar_snd: segment 2 ") and
+                            e.endswith("is still speaking at its end frame") for e in errors),
+                        errors)
 
 
 def _mute_span(wav, out, start, end):
@@ -413,3 +502,8 @@ class Recordings(unittest.TestCase):
         ends = sorted(int(k) for k, v in acts.items() if v == "segmentEnd")
         self.assertGreaterEqual(ends[2] - ends[1], 4 * C.FPS)   # segment 3 grew to hold 4 s
         self.assertEqual(check_pack.check(out, audio=False), [])
+        with open(os.path.join(out, "speech.json"), encoding="utf-8") as f:
+            said = {(e["sound"], e["segment"]): e for e in json.load(f)}
+        for key in (("SndMusk", None), ("zair_snd", 3)):
+            self.assertEqual((said[key]["input"], said[key]["phonemes"]), ("recording", None))
+        self.assertNotEqual(said[("zair_snd", 2)]["input"], "recording")

@@ -1,0 +1,460 @@
+"""How a teacher reads fully vowelled Arabic in the book's South Asian spelling.
+
+    read("مِنْ بَعْدِ")  ->  "m'imm baAd@"
+
+The output is in espeak-ng's phoneme mnemonics for its "ar" voice, written so that the engine
+echoes it back unchanged when it is given as phoneme input ("[[...]]"): that echo is how the pack
+checker knows that what a learner hears is this reading.
+
+A text is read in three steps, each driven by the tables below:
+
+1. letters: every letter with its marks becomes consonants and vowels (`read_word`): the
+   consonant table, the vowel marks, shadda in either order of the marks, tanween, sukun, the
+   long vowels (alif after zabar, waaw after pesh, yaa after zer, the standing vowels), leen
+   (waaw or yaa sakin after zabar, one syllable), madda for the longer madd, alif wasla, the
+   silent lam of the sun letters, the round ta.
+2. the phrase (`read_phrase`): words said together in one breath: hamzatul wasl said at the start
+   and dropped inside, noon sakin and tanween (izhaar, idghaam with and without ghunna, iqlaab,
+   ikhfaa), meem sakin, the ghunna of noon and meem with shadda, qalqala, the full (heavy) vowels
+   after the raised letters, and the stop at the end (final vowel dropped, two zabar said as a
+   long a, round ta as h).
+3. stress, one mark a word, and the spelling of the phonemes (`spell`).
+
+What the engine cannot make is approximated here, in the phonemes, and named in
+content/README.md: a ghunna or an ikhfaa is the nasal (or the merged consonant) held longer, not
+a nasalised vowel; the longer madd is the long vowel said twice over; qalqala is a short schwa.
+"""
+import re
+import unicodedata
+
+
+class ReadingError(ValueError):
+    pass
+
+
+# ------------------------------------------------------------------ tables
+# letter -> espeak-ng "ar" phoneme
+CONSONANTS = {
+    "ء": "?", "أ": "?", "إ": "?", "ؤ": "?", "ئ": "?",
+    "ب": "b", "ت": "t", "ث": "T", "ج": "dZ", "ح": "H", "خ": "X", "د": "d", "ذ": "D",
+    "ر": "R", "ز": "z", "س": "s", "ش": "S", "ص": "s[", "ض": "dH", "ط": "t[", "ظ": "Z",
+    "ع": "A", "غ": "Q", "ف": "f", "ق": "q", "ك": "k", "ل": "l", "م": "m", "ن": "n",
+    "ه": "h", "و": "w", "ي": "j", "ى": "j", "ة": "t",
+}
+HAMZA_SEATS = set("ءأإؤئ")
+ALIFS = set("اٱآ")
+LETTERS = set(CONSONANTS) | ALIFS
+
+FATHA, DAMMA, KASRA = "\u064e", "\u064f", "\u0650"
+FATHATAN, DAMMATAN, KASRATAN = "\u064b", "\u064c", "\u064d"
+SHADDA, SUKUN = "\u0651", "\u0652"
+MADDA = "\u0653"
+STANDING_ZABAR, STANDING_ZER, ULTA_PESH = "\u0670", "\u0656", "\u0657"
+VOWEL_MARKS = {FATHA: "a", DAMMA: "u", KASRA: "i"}
+TANWEEN_MARKS = {FATHATAN: "a", DAMMATAN: "u", KASRATAN: "i"}
+LONG_MARKS = {STANDING_ZABAR: "a", STANDING_ZER: "i", ULTA_PESH: "u"}
+MARKS = set(VOWEL_MARKS) | set(TANWEEN_MARKS) | set(LONG_MARKS) | {SHADDA, SUKUN, MADDA}
+TATWEEL = "\u0640"
+
+# the seven raised letters (huroof-e-musta'liya): the vowel after them is full (backed)
+HEAVY = set("خصضغطقظ")
+# ra with zabar or pesh is said full as well
+HEAVY_WITH_A_U = set("ر")
+QALQALA = set("قطبجد")
+# what follows a noon sakin or a tanween
+IZHAAR = set("ءأإؤئهعحغخ")            # the six letters of the throat
+IDGHAAM_GHUNNA = set("ينمو")          # merged, with ghunna
+IDGHAAM_PLAIN = set("لر")             # merged, without ghunna
+IQLAAB = set("ب")                     # the noon becomes a meem
+IKHFAA = set("تثجدذزسشصضطظفقك")      # hidden: the noon held near the next letter
+IKHFAA_VELAR = set("قك")              # ...said as the velar nasal before these
+SUN = set("تثدذرزسشصضطظلن")           # lam of the article is silent before these
+
+PAUSE = "_:_:"          # between the items of a list (a comma or an ayah's end)
+PHRASE_BREAKS = "،,۔\n"     # and two spaces or more: the words of a chart line, said one by one
+# separators that end a line of the Quran: a stop is made there whatever the length
+AYAH_END = "۔"
+
+
+# ------------------------------------------------------------------ units
+class C:
+    """A consonant: phoneme, the letter it was read from, how many times it is held."""
+    __slots__ = ("ph", "letter", "count", "qalqala", "held")
+
+    def __init__(self, ph, letter, count=1):
+        self.ph, self.letter, self.count, self.qalqala = ph, letter, count, False
+        self.held = False       # held longer for a ghunna or an ikhfaa, not doubled
+
+    def __repr__(self):
+        return f"C({self.ph}x{self.count})"
+
+
+class V:
+    """A vowel: a, i or u; length 1 (short), 2 (madd) or 4 (the longer madd); full (backed)."""
+    __slots__ = ("q", "length", "heavy", "tanween")
+
+    def __init__(self, q, length=1, tanween=False):
+        self.q, self.length, self.heavy, self.tanween = q, length, False, tanween
+
+    def __repr__(self):
+        return f"V({self.q}{self.length})"
+
+
+def _letters(word, text):
+    """A word -> [(letter, set of marks)]."""
+    out = []
+    for ch in word:
+        if ch == TATWEEL:
+            continue
+        if ch in MARKS:
+            if not out:
+                raise ReadingError(f"{text!r}: a mark with no letter")
+            out[-1][1].append(ch)
+        elif ch == "آ":
+            out.append(["ا", [MADDA]])
+        elif ch in LETTERS:
+            out.append([ch, []])
+        else:
+            raise ReadingError(f"{text!r}: cannot read {ch!r} (U+{ord(ch):04X} "
+                               f"{unicodedata.name(ch, '?')})")
+    return [(l, set(m)) for l, m in out]
+
+
+def _vowel_of(marks):
+    """The vowel a letter's marks give it: (quality, length, tanween) or None."""
+    for m, q in LONG_MARKS.items():
+        if m in marks:
+            return q, 2, False
+    for m, q in TANWEEN_MARKS.items():
+        if m in marks:
+            return q, 1, True
+    for m, q in VOWEL_MARKS.items():
+        if m in marks:
+            return q, 1, False
+    return None
+
+
+def read_word(word, text=None, first=False):
+    """The letters of one word -> (units, starts_with_wasla).
+
+    `first`: the word starts its phrase, so an alif wasla at its start is said."""
+    text = text or word
+    letters = _letters(word, text)
+    units = []
+    wasla = False
+
+    def last_vowel():
+        return units[-1] if units and isinstance(units[-1], V) else None
+
+    i = 0
+    n = len(letters)
+    while i < n:
+        letter, marks = letters[i]
+        nxt = letters[i + 1] if i + 1 < n else None
+        v = _vowel_of(marks)
+        # -- alif: hamza with a vowel, wasla, madd, or a silent seat
+        if letter in ALIFS:
+            if MADDA in marks:
+                lv = last_vowel()
+                if lv and lv.q == "a" and not lv.tanween:
+                    lv.length = 4               # madda after zabar: the longer madd
+                else:                           # آ elsewhere: a hamza, then a long a
+                    units += [C("?", "ء"), V("a", 2)]
+                i += 1
+                continue
+            if letter == "ٱ" or (v is None and i == 0) or _prefixed_wasla(letters, i):
+                # alif wasla: said as ?a (article) or ?i at the start of a phrase only
+                wasla = wasla or i == 0
+                if first and i == 0:
+                    q = "a" if nxt and nxt[0] == "ل" else "i"
+                    units += [C("?", "ء"), V(q)]
+                i += 1
+                continue
+            if v is not None:                   # اَ اِ اُ اٰ: the alif carries a hamza
+                units += [C("?", "ء"), V(v[0], v[1])]
+                i += 1
+                continue
+            lv = last_vowel()
+            if lv and lv.q == "a" and not lv.tanween:
+                lv.length = max(lv.length, 2)   # alif after zabar: natural madd
+            i += 1                              # else a silent seat (after two zabar, after waaw)
+            continue
+        # -- waaw and yaa: madd after their own vowel, leen after zabar, else consonants
+        if letter in "وي" and v is None and SHADDA not in marks:
+            lv = last_vowel()
+            own = "u" if letter == "و" else "i"
+            if lv and lv.q == own and not lv.tanween:
+                lv.length = max(lv.length, 2)
+                i += 1
+                continue
+        if letter == "ى" and v is None and SHADDA not in marks:
+            lv = last_vowel()
+            if lv and lv.q == "a":
+                lv.length = max(lv.length, 2)   # alif maqsura after zabar or standing zabar
+                i += 1
+                continue
+            if lv and lv.q == "i":
+                lv.length = max(lv.length, 2)
+                i += 1
+                continue
+        # -- the lam of the article before a sun letter (written with shadda) is silent
+        if letter == "ل" and v is None and SUKUN not in marks and SHADDA not in marks and nxt \
+                and (SHADDA in nxt[1] or (nxt[0] in SUN and _after_wasla(letters, i))):
+            if SHADDA not in nxt[1]:
+                letters[i + 1] = (nxt[0], nxt[1] | {SHADDA})
+            i += 1
+            continue
+        # -- a consonant with its vowel
+        ph = CONSONANTS[letter]
+        c = C(ph, letter, 2 if SHADDA in marks else 1)
+        units.append(c)
+        if v is not None:
+            vv = V(v[0], v[1], tanween=v[2])
+            units.append(vv)
+            if vv.tanween:
+                units.append(C("n", "ن"))
+                # the alif or yaa that seats two zabar is not said
+                if nxt and nxt[0] in "اى" and not nxt[1]:
+                    i += 1
+        i += 1
+    return units, wasla
+
+
+def _prefixed_wasla(letters, i):
+    """وَالْ… فَالْ… وَانْحَرْ: an alif wasla behind the one-letter conjunction."""
+    if i != 1 or letters[0][0] not in "وف" or letters[i][1]:
+        return False
+    nxt = letters[i + 1] if i + 1 < len(letters) else None
+    if nxt is None:
+        return False
+    vowelled = nxt[1] & (set(VOWEL_MARKS) | set(TANWEEN_MARKS) | set(LONG_MARKS))
+    return (nxt[0] == "ل" and not vowelled) or (nxt[0] == "ن" and SUKUN in nxt[1])
+
+
+def _after_wasla(letters, i):
+    """Whether the lam at i is the article's: after a word-initial alif (or a conjunction's)."""
+    return (i == 1 and letters[0][0] in ALIFS and not letters[0][1]) or \
+        (i == 2 and _prefixed_wasla(letters, 1))
+
+
+# ------------------------------------------------------------------ phrases
+def read_phrase(words, stop=True):
+    """Words said in one breath -> list of words, each a list of units, with the phrase's rules
+    applied."""
+    out = []
+    for w_i, w in enumerate(words):
+        units, wasla = read_word(w, " ".join(words), first=(w_i == 0))
+        if not any(isinstance(u, V) for u in units) and \
+                sum(isinstance(u, C) for u in units) > 1:
+            raise ReadingError(f"{' '.join(words)!r}: {w!r} has no vowel marks (the reading "
+                               f"model reads fully vowelled text)")
+        if wasla and w_i > 0 and out and out[-1]:
+            prev = out[-1]
+            last = prev[-1]
+            if isinstance(last, V) and last.length == 2 and not last.tanween:
+                last.length = 1                 # فِي الْ…: the long vowel meets the next sound
+            elif isinstance(last, C):
+                if last.ph == "n" and prev[-2:-1] and isinstance(prev[-2], V) and prev[-2].tanween:
+                    prev.append(V("i"))         # tanween before wasla: the noon takes a zer
+                else:
+                    prev.append(V("a" if _is_min(prev) else "i"))
+        out.append(units)
+    first = out[0][0] if out and out[0] else None
+    if isinstance(first, C) and first.count >= 2:
+        first.count = 1                         # مِّنْ at the start: nothing before to close
+    _heavy_allah(out)
+    flat = [(w_i, u) for w_i, w in enumerate(out) for u in w]
+    _nasals(flat)
+    if stop:
+        _stop(out)
+    _heavy_vowels(out)
+    _qalqala(out)
+    return [w for w in out if w]
+
+
+def _is_min(units):
+    return [u.ph if isinstance(u, C) else u.q for u in units] == ["m", "i", "n"]
+
+
+def _heavy_allah(words):
+    """The lam of the name Allah is full after zabar or pesh, thin after zer."""
+    prev_q = None
+    for w in words:
+        for k, u in enumerate(w):
+            if isinstance(u, C) and u.ph == "l" and u.count == 2 and k + 2 < len(w):
+                nxt, after = w[k + 1], w[k + 2]
+                if isinstance(nxt, V) and nxt.q == "a" and nxt.length == 2 and \
+                        isinstance(after, C) and after.ph == "h" and prev_q in (None, "a", "u"):
+                    nxt.heavy = True
+            if isinstance(u, V):
+                prev_q = u.q
+
+
+def _nasals(flat):
+    """The ghunna of noon and meem with shadda; then noon sakin and tanween, and meem sakin, by
+    the letter after them. Merging into the next word (idghaam), the noon becomes that word's
+    first consonant, closing its own syllable ("may yaqūl")."""
+    for k, (w_i, u) in enumerate(flat):
+        nxt = flat[k + 1] if k + 1 < len(flat) else None
+        if isinstance(u, C) and u.ph in ("n", "m") and u.count >= 2 and nxt and \
+                isinstance(nxt[1], V):
+            u.count = 3                         # نّ مّ: held two counts (ghunna)
+    for k, (w_i, u) in enumerate(flat):
+        if not isinstance(u, C) or u.ph not in ("n", "m") or u.count != 1:
+            continue
+        nxt = flat[k + 1] if k + 1 < len(flat) else None
+        if nxt is None or not isinstance(nxt[1], C):
+            continue
+        nw, nc = nxt
+        across = nw != w_i
+        if u.ph == "n":
+            if nc.letter in IZHAAR:
+                continue
+            if nc.letter in IDGHAAM_GHUNNA and across:
+                u.ph, u.letter = nc.ph, nc.letter
+                nc.count = 2                    # with the noon: held three counts
+            elif nc.letter in IDGHAAM_PLAIN and across:
+                u.ph, u.letter = nc.ph, nc.letter
+                nc.count = 1
+            elif nc.letter in IQLAAB:
+                u.ph, u.count, u.held = "m", 2, True
+            elif nc.letter in IKHFAA:
+                u.ph = "N" if nc.letter in IKHFAA_VELAR else "n"
+                u.count, u.held = 2, True
+        else:
+            if nc.letter == "ب":
+                u.count, u.held = 2, True       # ikhfaa shafawi
+            elif nc.letter == "م":
+                nc.count = 2                    # idghaam shafawi, with ghunna
+
+
+def _stop(words):
+    """The stop at the end of a phrase: the last vowel falls, two zabar become a long a, two zer
+    and two pesh fall with their noon, the round ta is said h."""
+    w = words[-1] if words else None
+    if not w:
+        return
+    if len(w) >= 2 and isinstance(w[-1], C) and w[-1].ph == "n" and isinstance(w[-2], V) \
+            and w[-2].tanween:
+        v = w[-2]
+        del w[-1]
+        if v.q == "a" and not (len(w) >= 2 and isinstance(w[-2], C) and w[-2].letter == "ة"):
+            v.length, v.tanween = 2, False
+            return
+        del w[-1]
+    elif isinstance(w[-1], V) and w[-1].length == 1:
+        del w[-1]
+    if w and isinstance(w[-1], C) and w[-1].letter == "ة":
+        w[-1].ph = "h"
+
+
+def _heavy_vowels(words):
+    for w in words:
+        for k in range(1, len(w)):
+            u, prev = w[k], w[k - 1]
+            if isinstance(u, V) and isinstance(prev, C) and prev.count > 0 and (
+                    prev.letter in HEAVY or (prev.letter in HEAVY_WITH_A_U and u.q in "au")):
+                u.heavy = True
+
+
+def _qalqala(words):
+    """ق ط ب ج د without a vowel after them echo with a short schwa."""
+    flat = [u for w in words for u in w if not (isinstance(u, C) and u.count == 0)]
+    for k, u in enumerate(flat):
+        if isinstance(u, C) and u.letter in QALQALA and u.count > 0:
+            nxt = flat[k + 1] if k + 1 < len(flat) else None
+            if nxt is None or (isinstance(nxt, C) and nxt.ph != u.ph):
+                u.qalqala = True
+
+
+# ------------------------------------------------------------------ stress and spelling
+def _syllables(units):
+    """(index of the vowel, weight) of each syllable of a word: 1 light (CV), 2 heavy (CVV,
+    CVC), 3 superheavy (CVVC, CVCC). Inside a word the last consonant before a vowel is that
+    vowel's onset; a doubled consonant closes the syllable before it."""
+    segs = []                                   # "V" with its index, or "C"
+    for k, u in enumerate(units):
+        if isinstance(u, V):
+            segs.append(("V", k, u.length))
+        elif u.count > 0:
+            segs += [("C", k, 0)] * (1 if u.held else min(u.count, 2))
+    vowels = [j for j, s in enumerate(segs) if s[0] == "V"]
+    out = []
+    for n, j in enumerate(vowels):
+        end = vowels[n + 1] if n + 1 < len(vowels) else len(segs)
+        coda = end - j - 1
+        if n + 1 < len(vowels):
+            coda -= 1
+        out.append((segs[j][1], (2 if segs[j][2] >= 2 else 1) + max(0, min(coda, 2))))
+    return out
+
+
+def _stressed(units):
+    syl = _syllables(units)
+    if not syl:
+        return None
+    if len(syl) == 1:
+        return syl[0][0]
+    last, pen = syl[-1], syl[-2]
+    if last[1] >= 3:
+        return last[0]
+    if pen[1] >= 2:
+        return pen[0]
+    if len(syl) >= 3:
+        return syl[-3][0]
+    return pen[0]
+
+
+def _vowel_spelling(v):
+    base = v.q + ("." if v.heavy else "")
+    if v.length >= 4:
+        return f"{base}:{base}:"
+    return base + (":" if v.length >= 2 else "")
+
+
+def spell(words):
+    parts = []
+    for w in words:
+        s = _stressed(w)
+        out = []
+        for k, u in enumerate(w):
+            if isinstance(u, V):
+                out.append(("'" if k == s else "") + _vowel_spelling(u))
+            elif u.count > 0:
+                out.append(u.ph * min(u.count, 3))
+                if u.qalqala:           # a word of no vowel is stressed on its echo
+                    out.append("@" if s is not None or "'" in "".join(out) else "'@")
+        parts.append("".join(out))
+    return " ".join(p for p in parts if p)
+
+
+# ------------------------------------------------------------------ texts
+def phrases(text):
+    """A text -> [(words, stop)]: phrases between commas and ayah ends; a phrase of several
+    words, or one that ends an ayah, ends in a stop."""
+    text = unicodedata.normalize("NFC", text)
+    out = []
+    text = re.sub(r"[ \t]{2,}", "\n", text.strip())
+    for m in re.finditer(rf"([^{PHRASE_BREAKS}]+)([{PHRASE_BREAKS}]?)", text):
+        words = m.group(1).split()
+        if not words:
+            continue
+        out.append((words, len(words) > 1 or m.group(2) == AYAH_END))
+    if not out:
+        raise ReadingError(f"{text!r}: nothing to read")
+    return out
+
+
+def read(text, stop=None):
+    """Vowelled Arabic -> espeak-ng phonemes. `stop`: force the stop at the end of every phrase
+    on (True) or off (False); by default a phrase of several words stops, a single word or
+    syllable is said in full."""
+    said = []
+    for words, default_stop in phrases(text):
+        said.append(spell(read_phrase(words, default_stop if stop is None else stop)))
+    return f" {PAUSE} ".join(said)
+
+
+def engine_input(text):
+    """What the engine is given for an Arabic text."""
+    return f"[[{read(text)}]]"
