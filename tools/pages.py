@@ -380,6 +380,8 @@ def build_page(b, pg):
         y += C.MIN_TAP + L.GAP
     if kind != "lesson" and (pg.get("examples")):
         raise ContentError(f"{where}: examples belong on lesson pages")
+    if kind == "lesson":
+        y = intro(b, pg, n, y)
     if kind == "index":
         index_page(b, pg, n)
     elif kind == "read":
@@ -397,6 +399,35 @@ def build_page(b, pg):
     for inst, track in (pg.get("idle_tracks") or {}).items():
         b.page_pl.append(L.place(track, 0, 0, inst, mouse=False, **on(n)))
         b.idle.add(track)
+
+
+# pages whose own controls already say what the page is and what to do
+SELF_EXPLAINING = set(C.QUESTION_PAGES) | {"mcCharsForms", "mcCharsExtraForms"}
+
+
+def intro(b, pg, n, y):
+    """The lesson's heading and what to do, above its charts. Every lesson page has one, or a
+    board that says both."""
+    ctls = pg.get("controllers") or []
+    names = {c.get("controller") for c in ctls}
+    has_board = any("board" in c for c in ctls)
+    it = pg.get("intro")
+    if not it:
+        if has_board or names & SELF_EXPLAINING:
+            return y
+        raise ContentError(f"{pg['_where']}: a lesson page needs \"intro\" (its heading and what "
+                           "to do) or a board")
+    if not it.get("heading") or not it.get("text"):
+        raise ContentError(f"{pg['_where']}: \"intro\" needs \"heading\" and \"text\"")
+    pl = [L.rect(6, 40, L.ACCENT, x=CX, y=y + 2, r=3, mouse=False),
+          L.text(it["heading"], "hindi", 30, L.HEAD, CX + 18, y, CW - 18, 44, align="left",
+                 mouse=False)]
+    lines, h = L.lines_block(it["text"], "hindi", 24, L.TEXT, CX + 18, y + 44, CW - 18,
+                             align="left")
+    pl += lines
+    b.sym(f"p{n}.intro", placements=pl)
+    b.page_pl.append(L.place(f"p{n}.intro", 0, 0, "", mouse=False, **on(n)))
+    return y + 44 + h + L.GAP
 
 
 def controller(b, pg, n, ctl, y):
@@ -579,7 +610,8 @@ def heading_picture(b, n, name, ctl, y, where):
         frames, actions = 72, {62: "stop"}
     head = b.sym(f"{name}.mcHead", placements=[
         L.rect(CW, 88, L.BOARD, r=16, stroke=L.BOARD_EDGE, sw=3),
-        L.centred_text(label, "hindi", L.HEAD, 0, 0, CW - 120, 88, 34, mouse=False),
+        L.centred_text(label, "hindi", L.HEAD, 0, 0, CW - (280 if ctl.get("sign") else 120), 88,
+                       34, mouse=False),
         L.circle(30, L.PILL, CW - 56, 44),
         L.centred_text(b.book.ui["listen"], "hindi", L.PILL_TEXT, CW - 86, 14, 60, 60, 19, mouse=False)])
     if name == "yaddastkhail":      # fades in over its first second, then holds at 62
@@ -591,7 +623,8 @@ def heading_picture(b, n, name, ctl, y, where):
         keys = []
     pl = [L.place(head, CX, y, "mcHead", **({"keys": keys} if keys else {}))]
     if ctl.get("sign"):
-        pl.append(L.centred_text(ctl["sign"], "arabic", L.INK, CX + CW - 220, y, 160, 88, 40,
+        # the sign stands between the title and the listen circle, clear of both
+        pl.append(L.centred_text(ctl["sign"], "arabic", L.INK, CX + CW - 270, y, 170, 88, 40,
                                  mouse=False))
     b.sym(name, frames=frames, actions=actions, placements=pl)
     b.page_pl.append(L.place(name, 0, 0, "", **on(n)))
@@ -682,7 +715,7 @@ def forms_page(b, n, name, ctl, y, where):
             letter = ip["letter"]
             forms = letter_forms(letter, ip.get("joins", True))
             heads = ui["form_heads"]
-            boxes, _ = L.grid_ltr(4, 20, 90, CW - 40, 370, cols=2)
+            boxes, _ = L.grid(4, 20, 90, CW - 40, 370, cols=2)
             for (bx, by, bw, bh), form, head in zip(boxes, forms, heads):
                 ipl.append(L.rect(bw, bh, L.TILE, x=bx, y=by, r=14, stroke=L.TILE_EDGE, sw=2,
                                   mouse=False, **f))
@@ -936,8 +969,10 @@ def last_page(b, pg, n, y):
             pl.append(L.place(nm, x, y, nm))
             x += w + (CW - sum(w for _, w in row)) / max(1, len(row) - 1) if len(row) > 1 else 0
         y += 96 + L.GAP
-    pl.append(L.place("mcAppWithMask", 0, y, "mcAppWithMask"))
-    y += C.OTHER_APPS_MASK[1] + L.GAP
+    # the strip's window is drawn 750 wide; scaled to the content width it stays inside the frame
+    k = round(CW / C.OTHER_APPS_MASK[0], 4)
+    pl.append(L.place("mcAppWithMask", CX, y, "mcAppWithMask", sx=k, sy=k))
+    y += C.OTHER_APPS_MASK[1] * k + L.GAP
     pp, _ = pill(b, "p68.btnPaypal", ui["donate"]["paypal"], w=346, h=96)
     bt, _ = pill(b, "p68.btnBankTransfer", ui["donate"]["bank"], w=346, h=96, style="soft")
     pl += [L.place(pp, CX, y, "btnPaypal"), L.place(bt, CX + CW - 346, y, "btnBankTransfer")]

@@ -227,7 +227,8 @@ void mcAppWithMask::firstFrame() {
     auto* st = child<mcApps>("mcApps");
     if (!pe || dragging_ || !st) return;
     scroller_.setContentLength(st->stripWidth());
-    scroller_.begin({pe->stageX, pe->stageY}, rt::Player::get().nowUs());
+    // in the window's own units, so that a window placed at a scale still follows the finger
+    scroller_.begin(globalToLocal({pe->stageX, pe->stageY}), rt::Player::get().nowUs());
     dragging_ = true;
   }, self());
   // A drag that begins on the strip moves the strip and nothing else: the page's swipe, which
@@ -236,7 +237,7 @@ void mcAppWithMask::firstFrame() {
   strip->on(rt::ev::POINTER_MOVE, "mcAppWithMask.move", [this](rt::Event& e) {
     auto* pe = dynamic_cast<rt::PointerEvent*>(&e);
     if (!pe || !dragging_) return;
-    scroller_.follow({pe->stageX, pe->stageY}, rt::Player::get().nowUs());
+    scroller_.follow(globalToLocal({pe->stageX, pe->stageY}), rt::Player::get().nowUs());
   }, self());
   // A release anywhere ends the drag; the key is this window's own, should a page hold two.
   const std::string key = "mcAppWithMask.release@" + std::to_string(reinterpret_cast<uintptr_t>(this));
