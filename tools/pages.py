@@ -380,8 +380,6 @@ def build_page(b, pg):
         y += C.MIN_TAP + L.GAP
     if kind != "lesson" and (pg.get("examples")):
         raise ContentError(f"{where}: examples belong on lesson pages")
-    if kind == "lesson":
-        y = intro(b, pg, n, y)
     if kind == "index":
         index_page(b, pg, n)
     elif kind == "read":
@@ -392,8 +390,17 @@ def build_page(b, pg):
         ctls = pg.get("controllers", [])
         if not ctls:
             raise ContentError(f"{where}: a lesson page needs controllers")
-        for ctl in ctls:
+        # the lesson's heading and instruction follow its heading pictures
+        lead = 0
+        while lead < len(ctls) and (ctls[lead].get("controller") in C.REPLAYING_HEADINGS or
+                                    ctls[lead].get("controller") in C.SPEAKING_PICTURE):
+            lead += 1
+        for i, ctl in enumerate(ctls):
+            if i == lead:
+                y = intro(b, pg, n, y)
             y = controller(b, pg, n, ctl, y)
+        if lead == len(ctls):
+            y = intro(b, pg, n, y)
         if pg.get("note") or pg.get("examples"):
             examples(b, pg, n, y)
     for inst, track in (pg.get("idle_tracks") or {}).items():
@@ -520,6 +527,9 @@ def lesson(b, pg, n, name, ctl, y0, where):
             rows = math.ceil(cnt / (ch.get("cols") or 3))
             h = ch.get("rows_h", 150) * rows + L.GAP * (rows - 1)
             ch = dict(ch, max_h=ch.get("rows_h", 150))
+        else:
+            # tiles grow into the page's free height rather than leave it blank below the chart
+            ch = dict(ch, max_h=ch.get("max_h", 230))
         place_, boxes, used = b.chart(name, cname, ch, (CX, y, CW, h), where, n,
                                       big=ch.get("size", 64))
         pl.append(place_)
@@ -643,7 +653,7 @@ def drill(b, n, name, ctl, y, where):
         y += 50
     else:
         pl_hint = None
-    boxes, used = L.grid(pool, CX, y, CW, L.CONTENT_BOTTOM - y, cols=ctl.get("cols"), max_h=140)
+    boxes, used = L.grid(pool, CX, y, CW, L.CONTENT_BOTTOM - y, cols=ctl.get("cols"), max_h=200)
     tiles = []
     for k, (bx, by, bw, bh) in enumerate(boxes, 1):
         s = min(bw / 120, bh / 120)
@@ -913,8 +923,9 @@ def examples(b, pg, n, y):
     if ex:
         items = [chart_item(v, f"{where}: example {i + 1}") for i, v in enumerate(ex)]
         avail = L.CONTENT_BOTTOM - y
-        boxes, used = L.grid(len(items), CX, y, CW, min(avail, 420), cols=pg.get("example_cols"),
-                             max_h=200)
+        # the examples take the rest of the page, so that it is not left half empty
+        boxes, used = L.grid(len(items), CX, y, CW, avail, cols=pg.get("example_cols"),
+                             max_h=230)
         for it, (bx, by, bw, bh) in zip(items, boxes):
             cap = it.get("caption")
             top_h = bh * 0.68 if cap else bh
