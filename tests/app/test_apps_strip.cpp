@@ -396,6 +396,25 @@ TEST(AppsStrip, DragsWithinItsRangeAndThrows) {
   EXPECT_DOUBLE_EQ(s.strip->x, 0);
 }
 
+TEST(AppsStrip, AScaledWindowMovesTheStripWithTheFinger) {
+  // The book draws the window narrower than the stage, so that it stays inside the page's frame:
+  // the strip still moves as far on screen as the finger does.
+  Strip s;
+  auto& win = s.rig.must("mcAppWithMask");
+  win.x = 24;
+  win.scaleX = win.scaleY = 0.5;
+  rt::Point p = s.on(2, 10);
+  s.rig.player->pointerDown(p.x, p.y);
+  for (int i = 1; i <= 12; ++i) {
+    s.rig.wait(10);
+    s.rig.player->pointerMove(p.x - 10 * i, p.y);
+  }
+  // 120 on the stage is 240 in the window's units; the first move (20 of them) left the hold area
+  EXPECT_DOUBLE_EQ(s.strip->x, -220);
+  s.rig.player->pointerUp(p.x - 120, p.y);
+  EXPECT_TRUE(s.opened().empty());
+}
+
 TEST(AppsStrip, ANarrowStripSpringsBackAfterAPull) {
   Rig rig({list({entry("one", "https://x.org/1"), entry("two", "https://x.org/2")})});
   auto* strip = rig.at<ui::mcApps>("mcAppWithMask/mcApps");
