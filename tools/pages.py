@@ -414,16 +414,17 @@ SELF_EXPLAINING = set(C.QUESTION_PAGES) | {"mcCharsForms", "mcCharsExtraForms"}
 
 def intro(b, pg, n, y):
     """The lesson's heading and what to do, above its charts. Every lesson page has one, or a
-    board that says both."""
+    board that says both, or a chart whose title says what to do."""
     ctls = pg.get("controllers") or []
     names = {c.get("controller") for c in ctls}
     has_board = any("board" in c for c in ctls)
+    titled = any(ch.get("title") for c in ctls for ch in (c.get("charts") or {}).values())
     it = pg.get("intro")
     if not it:
-        if has_board or names & SELF_EXPLAINING:
+        if has_board or titled or names & SELF_EXPLAINING:
             return y
         raise ContentError(f"{pg['_where']}: a lesson page needs \"intro\" (its heading and what "
-                           "to do) or a board")
+                           "to do), a board or a chart with a title")
     if not it.get("heading") or not it.get("text"):
         raise ContentError(f"{pg['_where']}: \"intro\" needs \"heading\" and \"text\"")
     pl = [L.rect(6, 40, L.ACCENT, x=CX, y=y + 2, r=3, mouse=False),

@@ -128,7 +128,8 @@ class Layout(unittest.TestCase):
 
 
 class Intro(unittest.TestCase):
-    """A lesson page says what it is and what to do: its intro, or a board that says both."""
+    """A lesson page says what it is and what to do: its intro, a board that says both, or a
+    chart whose title does."""
 
     class Builder:
         def __init__(self):
@@ -158,8 +159,9 @@ class Intro(unittest.TestCase):
             with self.subTest(what), self.assertRaisesRegex(ContentError, "page 9"):
                 pages.intro(self.Builder(), self.page(**extra), 9, 200)
 
-    def test_a_board_or_a_question_page_needs_none(self):
+    def test_a_board_a_titled_chart_or_a_question_page_needs_none(self):
         for ctl in ({"controller": "m9", "board": {"title": "t", "text": "x"}},
+                    {"controller": "mc10", "charts": {"btnCon1": {"title": "छूकर सुनिए"}}},
                     {"controller": "q3"}, {"controller": "mcCharsForms"}):
             with self.subTest(ctl["controller"]):
                 self.assertEqual(pages.intro(self.Builder(), self.page(controllers=[ctl]), 9, 200), 200)
