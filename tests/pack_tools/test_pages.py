@@ -16,7 +16,7 @@ import build_pack  # noqa: E402
 import contract as C  # noqa: E402
 import layout as L  # noqa: E402
 import pages  # noqa: E402
-from content_model import ContentError  # noqa: E402
+from content_model import ContentError, chart_item  # noqa: E402
 
 _tmp = None
 SCENE = None
@@ -78,6 +78,11 @@ def content_pages():
     return out
 
 
+def quran_page(pg):
+    """A page of the Quran's own lines: as long as its surah, not filled up with practice."""
+    return '"quran"' in json.dumps(pg)
+
+
 def all_texts():
     for sym in SCENE["symbols"].values():
         for p in sym.get("placements", []):
@@ -119,7 +124,7 @@ class Layout(unittest.TestCase):
     def test_no_lesson_page_is_left_half_empty(self):
         top, bottom = L.CONTENT_Y, L.CONTENT_BOTTOM
         for n, pg in content_pages():
-            if pg.get("kind", "lesson") != "lesson" or n in C.SCROLL_PAGES:
+            if pg.get("kind", "lesson") != "lesson" or n in C.SCROLL_PAGES or quran_page(pg):
                 continue
             lowest = max((y + h for _, _, _, y, _, h in drawn(C.BOOK_SYMBOL, n)
                           if top - 20 < y and y + h <= L.BOTTOM + 1 and h < bottom - top), default=0)
@@ -171,9 +176,7 @@ class Words(unittest.TestCase):
     """The book's Hindi: letter names, cases and syllables as a primer teacher writes them."""
 
     def test_every_letter_has_a_name_of_its_own(self):
-        with open(os.path.join(ROOT, "content", "ui.json"), encoding="utf-8") as f:
-            names = [l[1] for l in json.load(f)["letters"]]
-        self.assertEqual(len(set(names)), len(names), names)
+        self.assertEqual(len(set(LETTER_NAMES)), len(LETTER_NAMES), LETTER_NAMES)
 
     def test_adjectives_take_the_oblique_case(self):
         # "खड़ा ज़ेर के हुरूफ़" is wrong Hindi: before a postposition it is "खड़े ज़ेर के"
@@ -183,25 +186,45 @@ class Words(unittest.TestCase):
             self.assertIsNone(bad.search(t), t)
 
     def test_a_syllable_closed_by_sukun_or_tanween_ends_in_a_halant(self):
-        # A tile shows "अब्" under أَبْ: without the halant, Hindi readers take "अब" for a word.
-        closing = re.compile(r"[\u0652\u064b-\u064d][\u06d6-\u06ed]*$|\u064b\u0627$|\u0627\u064b$")
-        for name, sym in SCENE["symbols"].items():
-            # chart tiles, whose captions are always readings (examples may name a rule)
-            if sym.get("kind") != "button":
-                continue
-            items = drawn(name)
-            arabic = [i for i in items if i[0] == "text" and re.search(r"[\u0621-\u064a]", i[1])]
-            hindi = [i for i in items if i[0] == "text" and re.search(r"[\u0900-\u097f]", i[1])]
-            for a in arabic:
-                # the caption under this Arabic text
-                cap = [h for h in hindi if abs(h[2] - a[2]) < 12 and 0 < h[3] - a[3] < 260]
-                word = a[1].split("،")[-1].strip()
-                if not cap or not closing.search(word):
-                    continue
-                last = cap[0][1].rstrip().rstrip("\u093c")[-1]
-                consonant = "\u0915" <= last <= "\u0939" or "\u0958" <= last <= "\u095f"
-                self.assertFalse(consonant, f"{name}: {a[1]} shows {cap[0][1]!r} without a halant")
+        # "बे साकिन अब्", "…: लाकिन्" under لٰكِنْ: without the halant, Hindi readers take
+        # "अब" for a word. Checked on the spellings, whose readings are always Hindi for the Arabic.
+        closing = re.compile(r"([\u0652\u064b-\u064d]|\u064b\u0627|\u0627\u064b)[\u06d6-\u06ed]*$")
+        consonant = re.compile(r"[\u0915-\u0939\u0958-\u095f]\u093c?$")
+        names = "|".join(sorted({l.split()[-1] for l in LETTER_NAMES} | {"हम्ज़ा"}, key=len,
+                                reverse=True))
+        after_sukun = re.compile(r"(?:^|[\s,])(?:" + names + r") साकिन ([\u0900-\u097f]+)(?=[,:।]|$)")
+        for where, it in spelling_items():
+            spell = it["spell"]
+            for syl in after_sukun.findall(spell):
+                self.assertIsNone(consonant.search(syl), f"{where}: {spell}")
+            said = [t for v, t in it["speech"] if v == "ar"]
+            if ":" in spell and said and closing.search(said[-1].split()[-1]):
+                reading = spell.rsplit(":", 1)[1].strip()
+                self.assertIsNone(consonant.search(reading), f"{where}: {spell}")
 
+
+with open(os.path.join(ROOT, "content", "ui.json"), encoding="utf-8") as _f:
+    LETTER_NAMES = [l[1] for l in json.load(_f)["letters"]]
+
+
+def spelling_items():
+    """(where, chart item) of every spelt item in content/."""
+    def walk(o, where):
+        if isinstance(o, dict):
+            for k, v in o.items():
+                if k == "items" and isinstance(v, list):
+                    for i, x in enumerate(v):
+                        it = chart_item(x, f"{where} item {i + 1}")
+                        if it.get("spell"):
+                            yield f"{where} item {i + 1}", it
+                else:
+                    yield from walk(v, where)
+        elif isinstance(o, list):
+            for x in o:
+                yield from walk(x, where)
+    for name in sorted(os.listdir(os.path.join(ROOT, "content", "chapters"))) + ["../library.json"]:
+        with open(os.path.join(ROOT, "content", "chapters", name), encoding="utf-8") as f:
+            yield from walk(json.load(f), name)
 
 if __name__ == "__main__":
     unittest.main()
