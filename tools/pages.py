@@ -985,11 +985,12 @@ def last_page(b, pg, n, y):
     k = round(CW / C.OTHER_APPS_MASK[0], 4)
     pl.append(L.place("mcAppWithMask", CX, y, "mcAppWithMask", sx=k, sy=k))
     y += C.OTHER_APPS_MASK[1] * k + L.GAP
+    pl += [L.place("mcHelp", CX, y, "mcHelp"), L.place("sprite211", CX + CW - 346, y, "sprite211")]
+    y += 96 + L.GAP
+    # the donation buttons last: the store edition hides them, and leaves no gap mid-page
     pp, _ = pill(b, "p68.btnPaypal", ui["donate"]["paypal"], w=346, h=96)
     bt, _ = pill(b, "p68.btnBankTransfer", ui["donate"]["bank"], w=346, h=96, style="soft")
     pl += [L.place(pp, CX, y, "btnPaypal"), L.place(bt, CX + CW - 346, y, "btnBankTransfer")]
-    y += 96 + L.GAP
-    pl += [L.place("mcHelp", CX, y, "mcHelp"), L.place("sprite211", CX + CW - 346, y, "sprite211")]
     y += 96 + L.GAP
     if y > L.CONTENT_BOTTOM:
         raise ContentError(f"{pg['_where']}: the last page runs past its bottom")
