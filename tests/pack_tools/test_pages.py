@@ -197,6 +197,8 @@ class Words(unittest.TestCase):
             spell = it["spell"]
             for syl in after_sukun.findall(spell):
                 self.assertIsNone(consonant.search(syl), f"{where}: {spell}")
+                # leen is a vowel and a sakin consonant (बय्, बव्), not Hindi's [ɛː], [ɔː]
+                self.assertNotRegex(syl, "[ैौऐऔ]", f"{where}: {spell}")
             said = [t for v, t in it["speech"] if v == "ar"]
             if ":" in spell and said and closing.search(said[-1].split()[-1]):
                 reading = spell.rsplit(":", 1)[1].strip()
