@@ -199,6 +199,26 @@ def case_pack_huge_logo(ctx):
     check("huge.png is 16384x16384 pixels" in out, "the log names the logo and its size")
 
 
+def case_pack_huge_picture(ctx):
+    """A picture of the pack's own, 16384 x 16384, on the start screen: not decoded, named."""
+    pack = ctx.real_pack()
+    p = pack_copy(ctx, pack, "picture")
+    with open(os.path.join(p, "huge.png"), "wb") as f:
+        f.write(png_gray1(16384, 16384))
+    with open(os.path.join(p, "scene.json")) as f:
+        scene = json.load(f)
+    root = scene["symbols"][scene.get("root", "main")]
+    root.setdefault("placements", []).append({"name": "huge", "bitmap": {"file": "huge.png", "w": 200, "h": 200},
+                                              "from": 1, "to": 1})
+    with open(os.path.join(p, "scene.json"), "w") as f:
+        json.dump(scene, f)
+    rc, out, mb = peak_mb(ctx, ["--pack", p, "--data-dir", ctx.data("picture"), "--mute", "--screenshot",
+                                os.path.join(ctx.tmp, "picture.png")])
+    check(rc == 0, "the start screen shows (exit %d):\n%s" % (rc, out[-500:]))
+    check(mb < 400, "a 16384 x 16384 picture is not decoded (peak %.0f MB resident)" % mb)
+    check("huge.png: 16384x16384 pixels is larger than 4096" in out, "the log names the picture and its size")
+
+
 def case_pack_long_list(ctx):
     pack = ctx.real_pack()
     p = pack_copy(ctx, pack, "list")
