@@ -362,7 +362,15 @@ bool DesktopServices::share(const std::string& subject, const std::string& messa
   if (picture && png_) {
     ++shares_;
     auto file = dir_ / ("share-" + std::to_string(shares_) + ".png");
-    if (!png_(*picture, file.string())) return false;
+    // Written beside and renamed into place: whatever stands at the name (a FIFO, a link) is
+    // replaced, never written through.
+    auto tmp = file;
+    tmp += ".tmp";
+    ::unlink(tmp.c_str());
+    if (!png_(*picture, tmp.string()) || ::rename(tmp.c_str(), file.c_str()) != 0) {
+      ::unlink(tmp.c_str());
+      return false;
+    }
     open(fileUrl(file), "share");
   }
   return ok;
