@@ -225,6 +225,12 @@ int messageBoxMain(int argc, char** argv) {
   sa.sa_handler = ::getpgrp() == ::getpid() ? endGroup : endSelf;
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGHUP, &sa, nullptr);
+  // A mask is inherited across exec: the signal that says the app died must get through.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   // The app may have died before the signal that says so was asked for.
   if (::getppid() != static_cast<pid_t>(std::strtol(argv[2], nullptr, 10))) return 1;
   std::vector<std::string> buttons(argv + 6, argv + argc);
