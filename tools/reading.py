@@ -22,7 +22,8 @@ A text is read in three steps, each driven by the tables below:
 
 What the engine cannot make is approximated here, in the phonemes, and named in
 content/README.md: a ghunna or an ikhfaa is the nasal (or the merged consonant) held longer, not
-a nasalised vowel; the longer madd is the long vowel said twice over; qalqala is a short schwa.
+a nasalised vowel; the longer madd is the long vowel said twice over; qalqala is the engine's
+shortest schwa.
 """
 import re
 import unicodedata
@@ -70,6 +71,7 @@ IKHFAA = set("تثجدذزسشصضطظفقك")      # hidden: the noon held near
 IKHFAA_VELAR = set("قك")              # ...said as the velar nasal before these
 SUN = set("تثدذرزسشصضطظلن")           # lam of the article is silent before these
 
+QALQALA_ECHO = "@-"     # the engine's shortest schwa: a bounce of some 80 ms, not a syllable
 PAUSE = "_:_:"          # between the items of a list (a comma or an ayah's end)
 PHRASE_BREAKS = "،,۔\n"     # and two spaces or more: the words of a chart line, said one by one
 # separators that end a line of the Quran: a stop is made there whatever the length
@@ -423,7 +425,8 @@ def spell(words):
             elif u.count > 0:
                 out.append(u.ph * min(u.count, 3))
                 if u.qalqala:           # a word of no vowel is stressed on its echo
-                    out.append("@" if s is not None or "'" in "".join(out) else "'@")
+                    out.append(QALQALA_ECHO if s is not None or "'" in "".join(out)
+                               else "'" + QALQALA_ECHO)
         parts.append("".join(out))
     return " ".join(p for p in parts if p)
 
