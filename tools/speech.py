@@ -171,6 +171,8 @@ class Speech:
         for tool in ("espeak-ng", "sox", "oggenc"):
             if not shutil.which(tool):
                 raise SpeechError(f"{tool} is missing: apt-get install espeak-ng sox vorbis-tools")
+        # another engine release may say the same input otherwise: it keys the cache too
+        self.engine = _run(["espeak-ng", "--version"]).strip()
 
     # -- cache paths
     def input_of(self, voice, text):
@@ -180,8 +182,9 @@ class Speech:
         return self._inputs[key]
 
     def _tts_path(self, voice, text):
-        return os.path.join(self.cache, "tts", key_of(ENGINE_VERSION, voice, SPEEDS[voice],
-                                                      self.input_of(voice, text)) + ".wav")
+        return os.path.join(self.cache, "tts", key_of(ENGINE_VERSION, self.engine, voice,
+                                                      SPEEDS[voice], self.input_of(voice, text))
+                            + ".wav")
 
     def phonemes_of(self, voice, text):
         """What the engine reported (`-x`) for the input of an utterance, clauses joined by a

@@ -1,5 +1,6 @@
 """The reading model, rule by rule, on items of the book's own charts and surahs; what the Hindi
 voice is given for the Arabic syllables of a spelling."""
+import json
 import os
 import shutil
 import subprocess
@@ -147,6 +148,31 @@ class ReadingModel(unittest.TestCase):
             f"[[{p}]]" for p in said) + "\n", capture_output=True, text=True, check=True)
         echoed = [line.strip() for line in r.stdout.splitlines() if line.strip()]
         self.assertEqual(echoed, said)
+
+    def test_the_surah_pages_read(self):
+        """Every Arabic text of the chapters that hold surahs reads, and the engine says it."""
+        texts = set()
+
+        def walk(v):
+            if isinstance(v, str):
+                for part in v.split(" | ")[0].split(" = "):
+                    if SP.voice_of(part) == "ar" and any(m in part for m in R.VOWEL_MARKS):
+                        texts.add(part.strip())
+            elif isinstance(v, list):
+                for x in v:
+                    walk(x)
+            elif isinstance(v, dict):
+                for x in v.values():
+                    walk(x)
+        for name in ("11-waqf.json", "13-mashq.json"):
+            with open(os.path.join(ROOT, "content", "chapters", name), encoding="utf-8") as f:
+                walk(json.load(f))
+        said = [R.read(t) for t in sorted(texts)]
+        self.assertGreater(len(said), 30)
+        if shutil.which("espeak-ng"):
+            r = subprocess.run(["espeak-ng", "-v", "ar", "-q", "-x"], input="\n\n".join(
+                f"[[{p}]]" for p in said) + "\n", capture_output=True, text=True, check=True)
+            self.assertEqual([ln.strip() for ln in r.stdout.splitlines() if ln.strip()], said)
 
     def test_unreadable_text_is_a_clear_error(self):
         for text, msg in [("bab", "cannot read 'b'"), ("", "nothing to read"),
