@@ -189,6 +189,10 @@ def read_word(word, text=None, first=False):
                 lv.length = max(lv.length, 2)
                 i += 1
                 continue
+            if letter == "و" and not marks and lv and lv.q == "a" and lv.length >= 2 and \
+                    i > 0 and STANDING_ZABAR in letters[i - 1][1]:
+                i += 1                          # الصَّلٰوةَ: the waaw seats the standing zabar
+                continue
         if letter == "ى" and v is None and SHADDA not in marks:
             lv = last_vowel()
             if lv and lv.q == "a":
@@ -206,8 +210,8 @@ def read_word(word, text=None, first=False):
                 letters[i + 1] = (nxt[0], nxt[1] | {SHADDA})
             i += 1
             continue
-        # -- a consonant with its vowel
-        ph = CONSONANTS[letter]
+        # -- a consonant with its vowel; round ta without a vowel is said h
+        ph = "h" if letter == "ة" and v is None else CONSONANTS[letter]
         c = C(ph, letter, 2 if SHADDA in marks else 1)
         units.append(c)
         if v is not None:

@@ -50,6 +50,8 @@ CASES = [
     ("two zer on kaaf", "كٍ", "k'in"),
     ("two pesh", "قٌ، وٌ", "q'u.n _:_: w'un"),
     ("round ta with tanween", "رَحْمَةٌ", "R'a.Hmatun"),
+    ("round ta with sukun", "رَحْمَةْ", "R'a.Hmah"),
+    ("waaw seating a standing zabar", "الصَّلٰوةَ", "?as[s[a.l'a:ta"),
     # the article, alif wasla, the name Allah
     ("hamza of the article said at the start", "اَلْحَمْدُ", "?alH'amdu"),
     ("lam qamari", "الْفِيلِ", "?alf'i:li"),
