@@ -56,6 +56,11 @@ TANWEEN_MARKS = {FATHATAN: "a", DAMMATAN: "u", KASRATAN: "i"}
 LONG_MARKS = {STANDING_ZABAR: "a", STANDING_ZER: "i", ULTA_PESH: "u"}
 MARKS = set(VOWEL_MARKS) | set(TANWEEN_MARKS) | set(LONG_MARKS) | {SHADDA, SUKUN, MADDA}
 TATWEEL = "\u0640"
+# other ways of writing the same marks
+SAME_MARK = {"\u06e1": SUKUN, "\u06e4": MADDA}
+# signs a reader sees and does not say: the small meem of iqlaab (the rule reads it), and the
+# pause signs over a line, where the model goes on reading
+UNSAID = set("\u06e2\u06ed\u06d6\u06d7\u06d8\u06d9\u06da\u06db\u06dc\u0615\u0616\u0617")
 
 # the seven raised letters (huroof-e-musta'liya): the vowel after them is full (backed)
 HEAVY = set("خصضغطقظ")
@@ -73,9 +78,9 @@ SUN = set("تثدذرزسشصضطظلن")           # lam of the article is sile
 
 QALQALA_ECHO = "@-"     # the engine's shortest schwa: a bounce of some 80 ms, not a syllable
 PAUSE = "_:_:"          # between the items of a list (a comma or an ayah's end)
-PHRASE_BREAKS = "،,۔\n"     # and two spaces or more: the words of a chart line, said one by one
+PHRASE_BREAKS = "،,۔\u06dd\n"     # and two spaces or more: the words of a chart line, said one by one
 # separators that end a line of the Quran: a stop is made there whatever the length
-AYAH_END = "۔"
+AYAH_END = "۔\u06dd"
 
 
 # ------------------------------------------------------------------ units
@@ -106,7 +111,8 @@ def _letters(word, text):
     """A word -> [(letter, set of marks)]."""
     out = []
     for ch in word:
-        if ch == TATWEEL:
+        ch = SAME_MARK.get(ch, ch)
+        if ch == TATWEEL or ch in UNSAID:
             continue
         if ch in MARKS:
             if not out:
@@ -443,10 +449,10 @@ def phrases(text):
     out = []
     text = re.sub(r"[ \t]{2,}", "\n", text.strip())
     for m in re.finditer(rf"([^{PHRASE_BREAKS}]+)([{PHRASE_BREAKS}]?)", text):
-        words = m.group(1).split()
+        words = [w for w in m.group(1).split() if any(ch not in UNSAID for ch in w)]
         if not words:
             continue
-        out.append((words, len(words) > 1 or m.group(2) == AYAH_END))
+        out.append((words, len(words) > 1 or (m.group(2) and m.group(2) in AYAH_END)))
     if not out:
         raise ReadingError(f"{text!r}: nothing to read")
     return out

@@ -90,7 +90,7 @@ def _hindi_sentence(s, about_leen):
         if in_caption and piece_end and _CONSONANT.search(w):
             last = caption[1]
             if len(last) >= 2 and last[-2] == "ज़बर" and (len(last) < 3 or last[-3] not in
-                                                        ("खड़ा", "दो")):
+                                                        ("खड़ा", "खड़े", "खड़ी", "दो")):
                 w += "अ"                # the zabar of the word's last letter is said
         tokens[k] = w
     return "".join(tokens)
