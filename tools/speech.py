@@ -46,7 +46,7 @@ def voice_of(text):
 # Arabic is the leen "ay"/"aw", and a final consonant without its vowel where the Arabic word
 # ends in zabar. Only those words are rewritten, into Devanagari that the voice reads right.
 SIGN_WORDS = ("ज़बर", "ज़ेर", "पेश", "साकिन", "ख़ाली", "तशदीद", "मद्दा")
-LEEN = {"ै": "य्", "ौ": "व्"}            # ै ौ
+LEEN = {"ै": "य्", "ौ": "व्"}
 LEEN_ALONE = {"ऐ": "अय्", "औ": "अव्"}
 _CONSONANT = re.compile("[क-हक़-य़]़?$")
 _CV_LEEN = re.compile("^[क-हक़-य़]़?[ैौ]$")
