@@ -475,9 +475,6 @@ class ContentItems(unittest.TestCase):
             b.add_track("xcxc", [chart_item("بَ", "t")] * 29, None, "page y", 4)
 
 
-if __name__ == "__main__":
-    unittest.main()
-
 
 class Recordings(unittest.TestCase):
     """A file in content/voice/ takes the place of synthesised speech, for a sound or a segment."""
@@ -507,3 +504,7 @@ class Recordings(unittest.TestCase):
         for key in (("SndMusk", None), ("zair_snd", 3)):
             self.assertEqual((said[key]["input"], said[key]["phonemes"]), ("recording", None))
         self.assertNotEqual(said[("zair_snd", 2)]["input"], "recording")
+
+
+if __name__ == "__main__":
+    unittest.main()
