@@ -15,9 +15,10 @@ DEB_PACKAGES := cmake make g++ pkg-config git python3 \
   espeak-ng vorbis-tools sox \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xfonts-base xdotool imagemagick \
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev \
+  emscripten libstb-dev nodejs chromium chromium-driver python3-selenium
 
-.PHONY: all deps configure build app pack run test sanitize fuzz clean
+.PHONY: all deps configure build app pack run test sanitize fuzz clean web web-configure web-tests run-web
 
 all: build
 
@@ -37,11 +38,18 @@ $(BUILD)/.deps-ok: Makefile
 	@mkdir -p $(BUILD) && touch $@
 
 ASAN_BUILD := $(BUILD)-asan
+# The browser build (em++): the static site in $(WEB_BUILD)/site/, and the unit and app tests
+# as WebAssembly for node.
+WEB_BUILD  ?= build-web
+WEB_HOST   ?= 127.0.0.1
+WEB_PORT   ?= 8614
+EMSDK_ENV  := NODE_PATH=/usr/share/nodejs
 FUZZ_BUILD := $(BUILD)-fuzz
 
 configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DDRAVILO_ASAN_DIR=$(abspath $(ASAN_BUILD)) -DDRAVILO_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) \
+	  -DDRAVILO_WEB_DIR=$(abspath $(WEB_BUILD)) \
 	  > $(BUILD)/cmake.log || (cat $(BUILD)/cmake.log; exit 1)
 
 # The unit and app tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -58,6 +66,23 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DDRAVILO_FUZZ=ON -DDRAVILO_TESTS=OFF -DDRAVILO_BENCH=OFF > $(FUZZ_BUILD)/cmake.log || (cat $(FUZZ_BUILD)/cmake.log; exit 1)
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
+
+web-configure: deps
+	@mkdir -p $(WEB_BUILD)
+	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DDRAVILO_BENCH=OFF \
+	  -DDRAVILO_PACK_DIR=$(abspath $(PACK)) > $(WEB_BUILD)/cmake.log 2>&1 || (cat $(WEB_BUILD)/cmake.log; exit 1)
+
+web-tests: web-configure
+	@$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target unit_tests app_tests
+
+# The site: the app as WebAssembly, its page, manifest, icons, service worker and the pack.
+web: web-configure pack
+	@$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j$(JOBS) --target site
+	@echo "web: the static site is in $(WEB_BUILD)/site/"
+
+run-web: web
+	@echo "Dravilo on the web: http://$(WEB_HOST):$(WEB_PORT)/ (Ctrl-C stops it)"
+	@$(PYTHON) tools/serve_site.py --host $(WEB_HOST) --port $(WEB_PORT) $(WEB_BUILD)/site
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
@@ -81,8 +106,8 @@ run: app pack
 	  $(APP_BUILD)/dravilo --pack $(PACK) --tour $(BUILD)/tour; \
 	fi
 
-test: build pack sanitize fuzz
+test: build pack sanitize fuzz web-tests web
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(APP_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(APP_BUILD) $(WEB_BUILD)

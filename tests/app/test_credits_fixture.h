@@ -143,7 +143,7 @@ inline json scene() {
                           {place("mcApps", 0, 0, "mcApps", {{"mask", "mcMask"}}),
                            with(rect(750, 158, "#000000", "mcMask"), {{"visible", false}})}}};
   // donations
-  json pp = {rect(620, 820, "#fffaf0")};
+  json pp = json::array({rect(620, 820, "#fffaf0")});
   const char* amounts[] = {"5 USD", "10 USD", "20 USD", "50 USD", "100 USD", "200 USD"};
   for (int i = 0; i < 6; ++i) {
     std::string n = "rb" + std::to_string(i + 1);
@@ -163,7 +163,7 @@ inline json scene() {
   sy["mcPaypal"] = {{"placements", pp}};
   sy["mcBankDetails"] = {{"placements", {rect(620, 700, "#fffaf0"), text("Bank: X", 40, 120, 500, 50)}}};
   // the credits overlay
-  json cr = {rect(750, 1334, "#0d2b29", "mcBg")};
+  json cr = json::array({rect(750, 1334, "#0d2b29", "mcBg")});
   auto clip = [&](const std::string& n, double x, double y, double w, double h, bool isButton) {
     sy["CreditsScreen." + n] = isButton ? button(w, h) : json{{"placements", {rect(w, h, "#fffaf0")}}};
     cr.push_back(place("CreditsScreen." + n, x, y, n));

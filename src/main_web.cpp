@@ -1,0 +1,209 @@
+// dravilo in the browser: the page (site/app.js) fetches the pack's scene, fonts and the
+// other-apps list into /pack, then calls dravilo_start and drives the loop with dravilo_step.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "content/pack.h"
+#include "driver/live.h"
+#include "platform/web/web.h"
+#include "runtime/player.h"
+#include "shell/app.h"
+
+namespace {
+
+struct WebApp {
+  web::BrowserClock clock;
+  web::CanvasPainter painter;
+  web::LocalStoreProvider stores;
+  web::PageDialog dialog;
+  std::unique_ptr<web::PageNotifications> notes;
+  web::PageServices services;
+  std::unique_ptr<web::WebAudio> audio;
+  std::shared_ptr<rt::Library> lib;
+  std::unique_ptr<rt::Player> player;
+  driver::LiveApp live;
+  int64_t nextNoteCheckUs = 0;
+  bool exitReported = false;
+
+  void boot() {
+    app::resetStatics();
+    rt::Platform p;
+    p.audio = audio.get();
+    p.stores = &stores;
+    p.dialog = &dialog;
+    p.notifications = notes.get();
+    p.share = &services;
+    p.mail = &services;
+    p.rate = &services;
+    p.browser = &services;
+    p.keepAwake = &services;
+    p.log = &services;
+    p.text = &painter;
+    p.renderer = &painter;
+    services.keepAwake(true);
+    player = std::make_unique<rt::Player>(clock, p, lib);
+    // A tab that was hidden does not replay the frames it missed.
+    player->setMaxCatchUpUs(250000);
+    player->boot();
+    painter.invalidate();
+    exitReported = false;
+  }
+};
+
+WebApp* g = nullptr;
+std::string answerText;
+
+}  // namespace
+
+extern "C" {
+
+void dravilo_js_exit();
+
+// Loads the pack from `packDir` (in the page's file system) and boots the app. 0 when it
+// cannot start; the reason is on the console.
+EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBase) {
+  try {
+    auto a = std::make_unique<WebApp>();
+    a->lib = content::loadPack(packDir);
+    app::registerClasses(*a->lib);
+    std::map<std::string, web::WebAudio::Sound> sounds;
+    for (auto& [name, info] : a->lib->sounds) sounds[name] = {std::string(soundBase) + info.file, info.ms};
+    a->audio = std::make_unique<web::WebAudio>(std::move(sounds), a->clock);
+    a->notes = std::make_unique<web::PageNotifications>(a->stores, a->clock);
+    WebApp* self = a.get();
+    a->live.player = [self] { return self->player.get(); };
+    a->live.restart = [self] {
+      self->player.reset();
+      self->dialog.answerOpen("");
+      self->audio->stopAll();
+      self->boot();
+    };
+    a->live.platformState = [self] {
+      nlohmann::json s;
+      s["sounds"] = self->audio->audible();
+      s["dialog"] = self->dialog.open();
+      nlohmann::json notes = nlohmann::json::array();
+      int64_t base = self->clock.wallMs() - self->clock.nowUs() / 1000;
+      for (auto& n : self->notes->pending())
+        notes.push_back({{"id", n.id},
+                         {"due", n.dueMs - base},
+                         {"title", n.title},
+                         {"message", n.message},
+                         {"action", n.action}});
+      s["notifications"] = notes;
+      s["opened"] = self->services.opened.is_null() ? nlohmann::json::array() : self->services.opened;
+      s["shared"] = self->services.shared.is_null() ? nlohmann::json::array() : self->services.shared;
+      s["mail"] = self->services.mail.is_null() ? nlohmann::json::array() : self->services.mail;
+      return s;
+    };
+    a->live.answer = [self](const std::string& text) -> std::optional<bool> {
+      if (self->dialog.open().is_null()) return std::nullopt;
+      return self->dialog.answerOpen(text);
+    };
+    a->live.shot = [self](const std::string& file) -> nlohmann::json {
+      if (file.empty()) return {{"error", "shot needs a file name"}};
+      auto& lib = *self->lib;
+      auto img = self->player->renderStage(static_cast<int>(lib.stageW), static_cast<int>(lib.stageH));
+      if (!img || !self->painter.writePng(*img, file)) return {{"error", "cannot write " + file}};
+      return {{"shot", file}, {"width", img->width}, {"height", img->height}};
+    };
+    a->boot();
+    g = a.release();
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dravilo: %s\n", e.what());
+    return 0;
+  }
+}
+
+// Runs what is due up to now and paints when anything changed. Answers the ms until the
+// next thing is due (the page sleeps until then, or until input), or -1 once the app exited.
+EMSCRIPTEN_KEEPALIVE double dravilo_step() {
+  if (!g || !g->player) return -1;
+  auto& p = *g->player;
+  int64_t now = g->clock.nowUs();
+  p.advanceTo(now);
+  if (now >= g->nextNoteCheckUs) {
+    g->notes->deliverDue();
+    g->nextNoteCheckUs = now + 1000000;
+  }
+  if (p.exitRequested()) {
+    if (!g->exitReported) {
+      g->exitReported = true;
+      g->audio->stopAll();
+      g->services.keepAwake(false);
+      dravilo_js_exit();
+    }
+    return -1;
+  }
+  g->painter.present(p.drawList(), p.library().stageW, p.library().stageH, p.stage().color);
+  int64_t next = p.nextFrameUs();
+  double wait = (next - g->clock.nowUs()) / 1000.0;
+  return wait < 0 ? 0 : wait > 1000 ? 1000 : wait;
+}
+
+// Pointer input in stage units: kind 0 down, 1 move, 2 up.
+EMSCRIPTEN_KEEPALIVE void dravilo_pointer(int kind, int id, double x, double y, int touch) {
+  if (!g || !g->player || g->player->exitRequested()) return;
+  auto& p = *g->player;
+  p.advanceTo(g->clock.nowUs());
+  if (kind == 0) p.pointerDown(x, y, id, touch != 0);
+  if (kind == 1) p.pointerMove(x, y, id, touch != 0);
+  if (kind == 2) p.pointerUp(x, y, id, touch != 0);
+}
+
+// The Back key (the browser's Back, Escape). 1 when its default action was not cancelled.
+EMSCRIPTEN_KEEPALIVE int dravilo_back() {
+  if (!g || !g->player || g->player->exitRequested()) return 0;
+  g->player->advanceTo(g->clock.nowUs());
+  bool deflt = g->player->keyDown(rt::Key::Back);
+  // Back left to its default action leaves the app, as on the desktop.
+  if (deflt) g->player->requestExit();
+  return deflt;
+}
+
+EMSCRIPTEN_KEEPALIVE void dravilo_text(const char* utf8, int backspace) {
+  if (!g || !g->player) return;
+  if (backspace)
+    g->player->textBackspace();
+  else
+    g->player->textInput(utf8);
+}
+
+EMSCRIPTEN_KEEPALIVE void dravilo_invalidate() {
+  if (g) g->painter.invalidate();
+}
+
+EMSCRIPTEN_KEEPALIVE void dravilo_sound_data(const char* name, const uint8_t* data, int size) {
+  if (g) g->audio->arrived(name, data, size > 0 ? static_cast<size_t>(size) : 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int dravilo_dialog_answer(int id, const char* text) { return g && g->dialog.answer(id, text); }
+
+// One line of the driver language; the answer as JSON text ("" for none; `pages` answers one
+// object a line).
+EMSCRIPTEN_KEEPALIVE const char* dravilo_command(const char* line) {
+  if (!g) {
+    answerText = R"({"error": "the app is not running"})";
+    return answerText.c_str();
+  }
+  nlohmann::json a = driver::liveCommand(g->live, line);
+  answerText.clear();
+  if (a.is_array()) {
+    for (auto& x : a) answerText += (answerText.empty() ? "" : "\n") + x.dump();
+  } else if (!a.is_null()) {
+    answerText = a.dump();
+  }
+  return answerText.c_str();
+}
+
+// Bytes of decoded sound held (benchmarks).
+EMSCRIPTEN_KEEPALIVE double dravilo_decoded_bytes() { return g ? static_cast<double>(g->audio->decodedBytes()) : 0; }
+
+}  // extern "C"
+
+// The page calls dravilo_start once the pack is in place; the runtime stays alive after main.
+int main() { return 0; }

@@ -1,0 +1,356 @@
+// The page: loads the app (scene, fonts, other-apps list and the WebAssembly first, with a
+// progress bar), then joins the browser's input, sound, history and services to it.
+(function () {
+  'use strict';
+  var canvas = document.getElementById('stage');
+  var bar = document.querySelector('#loading > div');
+  var M = null;
+  var timer = 0, raf = 0, stopped = false;
+  var wakeLock = null, wantAwake = false;
+
+  var page = window.draviloPage = {
+    canvas: canvas,
+    view: {scale: 1, ox: 0, oy: 0},
+    files: {},
+    buffers: new Map(),
+    sources: new Map(),
+    audioStarts: [],
+    shares: [],
+    timing: {navigationStart: 0},
+    bytesBeforeFirstFrame: 0,
+    ctx: null,
+    unlocked: false,
+    audio: function () {
+      if (!page.ctx) {
+        var C = window.AudioContext || window.webkitAudioContext;
+        page.ctx = new C({latencyHint: 'interactive'});
+      }
+      return page.ctx;
+    },
+    kick: function () {
+      if (stopped || !M) return;
+      clearTimeout(timer);
+      timer = 0;
+      if (!raf) raf = requestAnimationFrame(step);
+    },
+    fetchSound: function (name, url) {
+      fetch(url).then(function (r) { return r.ok ? r.arrayBuffer() : null; })
+        .catch(function () { return null; })
+        .then(function (buf) { soundData(name, buf); });
+    },
+    dialog: showDialog,
+    notify: notify,
+    share: share,
+    openUrl: function (url) { window.open(url, '_blank', 'noopener'); },
+    openMail: function (url) { window.location.href = url; },
+    keepAwake: function (on) { wantAwake = on; holdAwake(); },
+    exited: exited,
+  };
+
+  // ------------------------------------------------------------ the loop
+
+  function step() {
+    raf = 0;
+    if (stopped) return;
+    var wait = M._dravilo_step();
+    if (!page.firstFrameAt) {
+      page.firstFrameAt = performance.now();
+      document.getElementById('loading').style.display = 'none';
+    }
+    if (wait < 0) return;
+    // Idle when nothing is due: sleep until it is (input wakes the loop at once).
+    if (wait <= 17) raf = requestAnimationFrame(step);
+    else timer = setTimeout(function () { timer = 0; raf = requestAnimationFrame(step); }, wait - 8);
+  }
+
+  function soundData(name, buf) {
+    if (!M) return;
+    var n = buf ? buf.byteLength : 0, p = n ? M._malloc(n) : 0;
+    if (p) M.HEAPU8.set(new Uint8Array(buf), p);
+    M.ccall('dravilo_sound_data', null, ['string', 'number', 'number'], [name, p, n]);
+    if (p) M._free(p);
+    page.kick();
+  }
+
+  // ------------------------------------------------------------ input
+
+  var pointerIds = new Map();
+  function pointerId(e) {
+    if (!pointerIds.has(e.pointerId)) {
+      var used = new Set(pointerIds.values()), id = 0;
+      while (used.has(id)) id++;
+      pointerIds.set(e.pointerId, id);
+    }
+    return pointerIds.get(e.pointerId);
+  }
+  function pointer(kind, e) {
+    if (!M || stopped) return;
+    var r = canvas.getBoundingClientRect(), v = page.view;
+    var x = (e.clientX - r.left - v.ox) / v.scale, y = (e.clientY - r.top - v.oy) / v.scale;
+    var id = pointerId(e);
+    if (kind === 2) pointerIds.delete(e.pointerId);
+    M._dravilo_pointer(kind, id, x, y, e.pointerType === 'mouse' ? 0 : 1);
+    page.kick();
+  }
+  var down = new Set();
+  canvas.addEventListener('pointerdown', function (e) {
+    e.preventDefault();
+    down.add(e.pointerId);
+    try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
+    pointer(0, e);
+  });
+  canvas.addEventListener('pointermove', function (e) {
+    if (down.has(e.pointerId)) pointer(1, e);
+  });
+  function release(e) {
+    if (!down.has(e.pointerId)) return;
+    down.delete(e.pointerId);
+    // A release is a user activation (a touch's pointerdown is not): sound and history
+    // may be unlocked here, before the app hears it, so that what it starts is heard.
+    unlock();
+    pointer(2, e);
+  }
+  canvas.addEventListener('pointerup', release);
+  canvas.addEventListener('pointercancel', release);
+  canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+
+  function unlock() {
+    if (page.unlocked) return;
+    page.unlocked = true;
+    var ctx = page.audio();
+    if (ctx.state !== 'running') ctx.resume();
+    // Chrome skips history entries pushed without a user activation when Back is pressed.
+    history.pushState({dravilo: 'guard'}, '');
+  }
+
+  // The browser's Back and Escape are the device's Back key.
+  function back() {
+    if (!M || stopped) return;
+    M._dravilo_back();
+    page.kick();
+  }
+  history.replaceState({dravilo: 'base'}, '');
+  history.pushState({dravilo: 'guard'}, '');
+  window.addEventListener('popstate', function () {
+    if (stopped) return;
+    back();
+    if (!stopped) history.pushState({dravilo: 'guard'}, '');
+  });
+  window.addEventListener('keydown', function (e) {
+    if (!M || stopped || dialogOpen()) return;
+    if (e.key === 'Escape') { e.preventDefault(); back(); return; }
+    if (e.key === 'Backspace') { e.preventDefault(); M.ccall('dravilo_text', null, ['string', 'number'], ['', 1]); }
+    else if (e.key.length === 1 && !e.ctrlKey && !e.metaKey) M.ccall('dravilo_text', null, ['string', 'number'], [e.key, 0]);
+    else return;
+    page.kick();
+  });
+
+  window.addEventListener('resize', function () { if (M) { M._dravilo_invalidate(); page.kick(); } });
+  document.addEventListener('visibilitychange', function () {
+    if (document.hidden) {
+      if (page.ctx && page.ctx.state === 'running') page.ctx.suspend();
+    } else {
+      if (page.ctx && page.unlocked) page.ctx.resume();
+      holdAwake();
+      if (M) { M._dravilo_invalidate(); page.kick(); }
+    }
+  });
+
+  // ------------------------------------------------------------ services
+
+  var dialogBox = document.getElementById('dialog');
+  function dialogOpen() { return dialogBox.style.display === 'flex'; }
+  function showDialog(id, title, message, buttons, dark) {
+    if (!id) { dialogBox.style.display = 'none'; return; }
+    dialogBox.classList.toggle('dark', dark);
+    dialogBox.querySelector('h2').textContent = title;
+    dialogBox.querySelector('p').textContent = message;
+    var row = dialogBox.querySelector('.buttons');
+    row.textContent = '';
+    buttons.forEach(function (b) {
+      var el = document.createElement('button');
+      el.textContent = b;
+      el.addEventListener('click', function (e) { e.stopPropagation(); answer(id, b); });
+      row.appendChild(el);
+    });
+    dialogBox.onclick = function (e) { if (e.target === dialogBox) answer(id, ''); };
+    dialogBox.style.display = 'flex';
+  }
+  function answer(id, text) {
+    unlock();
+    M.ccall('dravilo_dialog_answer', 'number', ['number', 'string'], [id, text]);
+    page.kick();
+  }
+
+  function notify(title, message) {
+    if (window.Notification && Notification.permission === 'granted') {
+      try { new Notification(title, {body: message, icon: 'icons/icon-192.png'}); return; } catch (e) {}
+    }
+    var n = document.getElementById('notice');
+    n.textContent = title + (message ? ': ' + message : '');
+    n.style.display = 'block';
+    setTimeout(function () { n.style.display = 'none'; }, 8000);
+  }
+
+  function share(subject, message, picture) {
+    var text = subject && message ? subject + '\n' + message : subject || message;
+    var record = {subject: subject, message: message, how: ''};
+    page.shares.push(record);
+    var go = function (blob) {
+      var file = blob && window.File ? new File([blob], 'dravilo.png', {type: 'image/png'}) : null;
+      var data = {title: subject, text: message};
+      if (file) data.files = [file];
+      if (navigator.share && navigator.canShare && navigator.canShare(data)) {
+        record.how = 'share';
+        navigator.share(data).catch(function () {});
+        return;
+      }
+      // No Web Share with files here: the picture downloads and the text is copied.
+      record.how = 'download';
+      if (blob) {
+        var a = document.createElement('a');
+        a.href = URL.createObjectURL(blob);
+        a.download = 'dravilo.png';
+        document.body.appendChild(a);
+        a.click();
+        setTimeout(function () { URL.revokeObjectURL(a.href); a.remove(); }, 1000);
+      }
+      if (text && navigator.clipboard) navigator.clipboard.writeText(text).catch(function () {});
+    };
+    if (picture) picture.toBlob(go, 'image/png');
+    else go(null);
+  }
+
+  function holdAwake() {
+    if (!navigator.wakeLock) return;
+    if (wantAwake && !wakeLock && !document.hidden) {
+      navigator.wakeLock.request('screen').then(function (l) {
+        wakeLock = l;
+        l.addEventListener('release', function () { wakeLock = null; });
+      }).catch(function () {});
+    } else if (!wantAwake && wakeLock) {
+      wakeLock.release().catch(function () {});
+      wakeLock = null;
+    }
+  }
+
+  function exited() {
+    stopped = true;
+    clearTimeout(timer);
+    if (page.ctx) page.ctx.suspend();
+    page.exitedAt = performance.now();
+    // An installed app's window closes; a tab is left on a blank page that starts again on a tap.
+    window.close();
+    var f = document.getElementById('failed');
+    f.textContent = '';
+    f.style.display = 'flex';
+    f.onclick = function () { window.location.reload(); };
+    var ctx = canvas.getContext('2d');
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+  }
+
+  // ------------------------------------------------------------ the driver in the page
+
+  function sleep(ms) { return new Promise(function (res) { setTimeout(res, ms); }); }
+  function command(line) {
+    var a = M.ccall('dravilo_command', 'string', ['string'], [line]);
+    page.kick();
+    return a;
+  }
+  // Runs a script of the driver language in real time; resolves to the answers, one JSON
+  // object a line, as `dravilo --headless --script` prints them.
+  async function script(text) {
+    if (!M) throw new Error('the app has not started');
+    var out = [];
+    var lines = String(text).split('\n');
+    for (var i = 0; i < lines.length; i++) {
+      var a = command(lines[i]);
+      if (!a) continue;
+      if (a.indexOf('{"wait":') === 0) { await sleep(JSON.parse(a).wait); continue; }
+      if (a.indexOf('{"drag":') === 0) {
+        var d = JSON.parse(a).drag;
+        command('down ' + d[0] + ' ' + d[1]);
+        for (var k = 1; k <= 10; k++) {
+          await sleep(d[4] / 10);
+          command('move ' + (d[0] + (d[2] - d[0]) * k / 10) + ' ' + (d[1] + (d[3] - d[1]) * k / 10));
+        }
+        command('up ' + d[2] + ' ' + d[3]);
+        continue;
+      }
+      out.push(a);
+    }
+    return out.length ? out.join('\n') + '\n' : '';
+  }
+  window.dravilo = {script: script, files: page.files};
+
+  // ------------------------------------------------------------ loading
+
+  function fail(why) {
+    var f = document.getElementById('failed');
+    f.textContent = 'Dravilo: ' + why;
+    f.style.display = 'flex';
+    document.getElementById('loading').style.display = 'none';
+    console.error('dravilo: ' + why);
+  }
+
+  async function fetchAll(list) {
+    var total = list.reduce(function (n, f) { return n + (f.size || 0); }, 0) || 1, got = 0;
+    var bars = document.getElementById('loading');
+    return Promise.all(list.map(async function (f) {
+      var r = await fetch(f.path);
+      if (!r.ok) throw new Error('cannot load ' + f.path + ' (' + r.status + ')');
+      var parts = [], reader = r.body.getReader();
+      for (;;) {
+        var c = await reader.read();
+        if (c.done) break;
+        parts.push(c.value);
+        got += c.value.byteLength;
+        bar.style.width = Math.min(100, 100 * got / total).toFixed(1) + '%';
+        bars.setAttribute('aria-valuenow', Math.round(100 * got / total));
+      }
+      var all = new Uint8Array(parts.reduce(function (n, p) { return n + p.byteLength; }, 0)), at = 0;
+      parts.forEach(function (p) { all.set(p, at); at += p.byteLength; });
+      page.bytesBeforeFirstFrame += all.byteLength;
+      return all;
+    }));
+  }
+
+  async function start() {
+    page.timing.navigationStart = performance.timeOrigin;
+    var load = await (await fetch('load.json')).json();
+    var data = await fetchAll(load.first);
+    var byPath = {};
+    load.first.forEach(function (f, i) { byPath[f.path] = data[i]; });
+    // The pack's fonts, as the canvas draws them.
+    await Promise.all(Object.keys(load.fonts).map(function (role) {
+      var face = new FontFace('dravilo-' + role, byPath[load.fonts[role]]);
+      document.fonts.add(face);
+      return face.load();
+    }));
+    await new Promise(function (res, rej) {
+      var s = document.createElement('script');
+      s.src = URL.createObjectURL(new Blob([byPath['dravilo.js']], {type: 'text/javascript'}));
+      s.onload = res;
+      s.onerror = function () { rej(new Error('the app would not load')); };
+      document.head.appendChild(s);
+    });
+    M = await window.createDravilo({wasmBinary: byPath['dravilo.wasm'], noInitialRun: false});
+    // The scene and the other-apps list go into the app's file system; sounds come later.
+    load.first.forEach(function (f) {
+      if (f.path.indexOf('pack/') !== 0 || /\.(ttf|otf)$/.test(f.path)) return;
+      var path = '/' + f.path, dir = path.substring(0, path.lastIndexOf('/'));
+      M.FS.mkdirTree(dir);
+      M.FS.writeFile(path, byPath[f.path]);
+    });
+    page.audio();
+    if (!M.ccall('dravilo_start', 'number', ['string', 'string'], ['/pack', 'pack/'])) throw new Error('the pack could not be read');
+    page.startedAt = performance.now();
+    page.kick();
+  }
+
+  start().catch(function (e) { fail(e && e.message ? e.message : String(e)); });
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:')
+    navigator.serviceWorker.register('sw.js').catch(function (e) { console.debug('dravilo: no offline copy: ' + e); });
+})();

@@ -1,0 +1,489 @@
+#include "platform/web/web.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/player.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
+// The page's half, in dravilo_library.js.
+extern "C" {
+void dravilo_js_begin(int target, double stageW, double stageH, uint32_t color, int w, int h);
+void dravilo_js_shape(int op, double x, double y, double w, double h, double radius, uint32_t fill, uint32_t stroke,
+                      double sw, double alpha);
+void dravilo_js_text(const char* text, int font, double size, int align, int bold, int caret, uint32_t color, double x,
+                     double y, double w, double h, double alpha);
+void dravilo_js_image(const char* file, const uint8_t* rgba, int iw, int ih, double key, double x, double y, double w,
+                      double h, double alpha);
+void dravilo_js_clip(int push, double x, double y, double w, double h);
+void dravilo_js_read(uint8_t* out, int w, int h);
+int dravilo_js_png(const uint8_t* rgba, int w, int h, const char* path);
+double dravilo_js_measure(const char* text, int font, double size, int bold);
+void dravilo_js_audio_buffer(int id, const float* samples, int frames, int channels, int rate);
+void dravilo_js_audio_free(int id);
+void dravilo_js_audio_play(double chan, int buffer, double offsetSec, const char* name);
+void dravilo_js_audio_stop(double chan);
+void dravilo_js_fetch_sound(const char* name, const char* url);
+char* dravilo_js_store_get(const char* key);
+int dravilo_js_store_set(const char* key, const char* value);
+void dravilo_js_dialog(int id, const char* title, const char* message, const char* buttonsJson, int dark);
+void dravilo_js_notify(const char* title, const char* message);
+int dravilo_js_share(const char* subject, const char* message, const uint8_t* rgba, int w, int h);
+int dravilo_js_open(const char* url);
+int dravilo_js_mail(const char* url);
+void dravilo_js_keep_awake(int on);
+void dravilo_js_log(const char* line);
+}
+
+namespace web {
+
+int64_t BrowserClock::nowUs() const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t BrowserClock::wallMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// ---------------------------------------------------------------- drawing
+
+namespace {
+
+uint32_t packed(const rt::Color& c) {
+  return (uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | uint32_t{c.a};
+}
+
+}  // namespace
+
+void CanvasPainter::paint(const rt::DrawList& list) {
+  for (const auto& c : list) {
+    const rt::Rect& r = c.r;
+    switch (c.op) {
+      case rt::DrawCmd::Op::Rect:
+      case rt::DrawCmd::Op::RoundRect:
+      case rt::DrawCmd::Op::Circle:
+        dravilo_js_shape(static_cast<int>(c.op), r.x, r.y, r.w, r.h, c.radius, packed(c.fill), packed(c.stroke),
+                         c.strokeWidth, c.alpha);
+        break;
+      case rt::DrawCmd::Op::Text:
+        if (c.text.empty() && !c.caret) break;
+        dravilo_js_text(c.text.c_str(), static_cast<int>(c.font), c.size, static_cast<int>(c.align), c.bold,
+                        c.caret, packed(c.fill), r.x, r.y, r.w, r.h, c.alpha);
+        break;
+      case rt::DrawCmd::Op::Image:
+        if (c.image && c.image->width > 0 &&
+            c.image->rgba.size() >= static_cast<size_t>(c.image->width) * c.image->height * 4)
+          dravilo_js_image("", c.image->rgba.data(), c.image->width, c.image->height,
+                           static_cast<double>(reinterpret_cast<uintptr_t>(c.image.get())), r.x, r.y, r.w, r.h,
+                           c.alpha);
+        else if (!c.file.empty())
+          dravilo_js_image(c.file.c_str(), nullptr, 0, 0, 0, r.x, r.y, r.w, r.h, c.alpha);
+        break;
+      case rt::DrawCmd::Op::PushClip: dravilo_js_clip(1, r.x, r.y, r.w, r.h); break;
+      case rt::DrawCmd::Op::PopClip: dravilo_js_clip(0, 0, 0, 0, 0); break;
+    }
+  }
+}
+
+bool CanvasPainter::present(const rt::DrawList& list, double stageW, double stageH, const rt::Color& stageColor) {
+  if (!dirty_ && list == last_) return false;
+  dravilo_js_begin(0, stageW, stageH, packed(stageColor), 0, 0);
+  paint(list);
+  dravilo_js_begin(-1, 0, 0, 0, 0, 0);
+  last_ = list;
+  dirty_ = false;
+  return true;
+}
+
+std::shared_ptr<platform::Image> CanvasPainter::render(const rt::DrawList& list, double stageW, double stageH,
+                                                       const rt::Color& background, int w, int h) {
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+  dravilo_js_begin(1, stageW, stageH, packed(background), w, h);
+  paint(list);
+  auto img = std::make_shared<platform::Image>();
+  img->width = w;
+  img->height = h;
+  img->rgba.resize(static_cast<size_t>(w) * h * 4);
+  dravilo_js_read(img->rgba.data(), w, h);
+  dravilo_js_begin(-1, 0, 0, 0, 0, 0);
+  return img;
+}
+
+bool CanvasPainter::writePng(const platform::Image& img, const std::string& path) {
+  if (img.width <= 0 || img.height <= 0 || img.rgba.size() < static_cast<size_t>(img.width) * img.height * 4)
+    return false;
+  return dravilo_js_png(img.rgba.data(), img.width, img.height, path.c_str()) != 0;
+}
+
+double CanvasPainter::width(const std::string& text, rt::FontRole font, double size, bool bold) {
+  if (text.empty() || size <= 0) return 0;
+  return dravilo_js_measure(text.c_str(), static_cast<int>(font), size, bold);
+}
+
+// ---------------------------------------------------------------- sound
+
+WebAudio::WebAudio(std::map<std::string, Sound> sounds, const rt::Clock& clock, size_t budget)
+    : sounds_(std::move(sounds)), clock_(clock), budget_(budget) {}
+
+WebAudio::~WebAudio() {
+  for (auto& [id, c] : chans_)
+    if (c.started && !c.stopped) dravilo_js_audio_stop(static_cast<double>(id));
+  for (auto& [name, e] : entries_)
+    if (e.state == State::Ready) dravilo_js_audio_free(e.buffer);
+}
+
+// The time the player is at (a start made during a tick belongs to that tick's time).
+int64_t WebAudio::now() const { return rt::Player::exists() ? rt::Player::get().nowUs() : clock_.nowUs(); }
+
+int WebAudio::lengthMs(const std::string& name) const {
+  auto it = sounds_.find(name);
+  return it == sounds_.end() ? -1 : it->second.ms;
+}
+
+void WebAudio::fetch(const std::string& name, Entry& e) {
+  if (e.state != State::None) return;
+  e.state = State::Fetching;
+  dravilo_js_fetch_sound(name.c_str(), sounds_.at(name).url.c_str());
+}
+
+void WebAudio::prepare(const std::string& name) {
+  if (!has(name)) return;
+  fetch(name, entries_[name]);
+}
+
+void WebAudio::start(platform::ChannelId id, Chan& c, const Entry& e) {
+  // The player's time can trail the clock by part of a frame; the sound starts as far into
+  // itself as that, so it sounds where the timeline is.
+  double late = std::max<int64_t>(0, clock_.nowUs() - c.startUs) / 1000.0;
+  double at = c.offsetMs + late;
+  if (at >= sounds_.at(c.name).ms && sounds_.at(c.name).ms > 0) return;
+  dravilo_js_audio_play(static_cast<double>(id), e.buffer, at / 1000.0, c.name.c_str());
+  c.started = true;
+}
+
+std::optional<platform::ChannelId> WebAudio::play(const std::string& name, double offsetMs, bool stream) {
+  auto s = sounds_.find(name);
+  if (s == sounds_.end()) return std::nullopt;
+  Entry& e = entries_[name];
+  if (e.state == State::Failed) return std::nullopt;
+  int64_t t = now();
+  offsetMs = std::max(0.0, offsetMs);
+  platform::ChannelId id = next_++;
+  Chan c{name, offsetMs, t, t + static_cast<int64_t>(std::max(0.0, s->second.ms - offsetMs) * 1000)};
+  e.lastUse = ++useClock_;
+  if (e.state == State::Ready)
+    start(id, c, e);
+  else
+    fetch(name, e);
+  chans_[id] = c;
+  std::erase_if(chans_, [&](const auto& kv) { return kv.second.stopped || kv.second.endUs < t - 1000000; });
+  return id;
+}
+
+void WebAudio::stop(platform::ChannelId id) {
+  auto it = chans_.find(id);
+  if (it == chans_.end() || it->second.stopped) return;
+  it->second.stopped = true;
+  if (it->second.started) dravilo_js_audio_stop(static_cast<double>(id));
+}
+
+bool WebAudio::isPlaying(platform::ChannelId id) const {
+  auto it = chans_.find(id);
+  return it != chans_.end() && !it->second.stopped && now() < it->second.endUs;
+}
+
+void WebAudio::stopAll() {
+  for (auto& [id, c] : chans_) {
+    if (c.started && !c.stopped) dravilo_js_audio_stop(static_cast<double>(id));
+    c.stopped = true;
+  }
+}
+
+nlohmann::json WebAudio::audible() const {
+  nlohmann::json out = nlohmann::json::array();
+  int64_t t = now();
+  for (auto& [id, c] : chans_) {
+    if (c.stopped || t >= c.endUs) continue;
+    double ms = c.offsetMs + (t - c.startUs) / 1000.0;
+    out.push_back({{"name", c.name}, {"ms", std::round(ms * 100) / 100}});
+  }
+  return out;
+}
+
+void WebAudio::arrived(const std::string& name, const uint8_t* data, size_t size) {
+  auto it = entries_.find(name);
+  if (it == entries_.end() || it->second.state != State::Fetching) return;
+  Entry& e = it->second;
+  int channels = 0, rate = 0;
+  short* pcm = nullptr;
+  int frames = data && size > 0 && size < (size_t{1} << 30)
+                   ? stb_vorbis_decode_memory(data, static_cast<int>(size), &channels, &rate, &pcm)
+                   : -1;
+  if (frames <= 0 || channels <= 0 || rate <= 0) {
+    std::free(pcm);
+    e.state = State::Failed;
+    dravilo_js_log(("cannot decode the sound " + name).c_str());
+    return;
+  }
+  // Planar floats, as an AudioBuffer holds them.
+  std::vector<float> planar(static_cast<size_t>(frames) * channels);
+  for (int ch = 0; ch < channels; ++ch)
+    for (int i = 0; i < frames; ++i)
+      planar[static_cast<size_t>(ch) * frames + i] = pcm[static_cast<size_t>(i) * channels + ch] / 32768.0f;
+  std::free(pcm);
+  e.buffer = nextBuffer_++;
+  dravilo_js_audio_buffer(e.buffer, planar.data(), frames, channels, rate);
+  e.bytes = planar.size() * sizeof(float);
+  e.state = State::Ready;
+  bytes_ += e.bytes;
+  // Starts that came first begin now, as far in as the time since.
+  for (auto& [id, c] : chans_)
+    if (c.name == name && !c.started && !c.stopped && now() < c.endUs) start(id, c, e);
+  trim();
+}
+
+void WebAudio::trim() {
+  while (bytes_ > budget_) {
+    Entry* oldest = nullptr;
+    std::string oldestName;
+    for (auto& [name, e] : entries_) {
+      if (e.state != State::Ready) continue;
+      bool sounding = false;
+      for (auto& [id, c] : chans_)
+        if (c.name == name && !c.stopped && now() < c.endUs) sounding = true;
+      if (sounding) continue;
+      if (!oldest || e.lastUse < oldest->lastUse) oldest = &e, oldestName = name;
+    }
+    if (!oldest) return;
+    dravilo_js_audio_free(oldest->buffer);
+    bytes_ -= oldest->bytes;
+    *oldest = Entry{};
+  }
+}
+
+// ---------------------------------------------------------------- store
+
+namespace {
+
+class LocalStore : public platform::Store {
+ public:
+  explicit LocalStore(std::string name) : key_(LocalStoreProvider::keyOf(name)) {
+    char* raw = dravilo_js_store_get(key_.c_str());
+    if (!raw) return;
+    std::string text = raw;
+    std::free(raw);
+    try {
+      values_ = nlohmann::json::parse(text);
+      if (!values_.is_object()) throw std::runtime_error("not an object");
+    } catch (const std::exception&) {
+      // Kept aside under a key of its own, never overwritten; the store starts empty.
+      values_ = nlohmann::json::object();
+      for (int n = 1; n < 1000; ++n) {
+        std::string aside = key_ + ".corrupt-" + std::to_string(n);
+        char* there = dravilo_js_store_get(aside.c_str());
+        if (there) {
+          std::free(there);
+          continue;
+        }
+        dravilo_js_store_set(aside.c_str(), text.c_str());
+        break;
+      }
+    }
+  }
+  std::optional<nlohmann::json> get(const std::string& key) const override {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return *it;
+  }
+  void set(const std::string& key, nlohmann::json value) override { values_[key] = std::move(value); }
+  bool flush() override { return dravilo_js_store_set(key_.c_str(), values_.dump().c_str()) != 0; }
+
+ private:
+  std::string key_;
+  nlohmann::json values_ = nlohmann::json::object();
+};
+
+}  // namespace
+
+std::shared_ptr<platform::Store> LocalStoreProvider::open(const std::string& name) {
+  return std::make_shared<LocalStore>(name);
+}
+
+// ---------------------------------------------------------------- dialog
+
+void PageDialog::show(const std::string& title, const std::string& message, const std::string& yes,
+                      const std::string& no, std::function<void(const std::string&)> onDismiss) {
+  std::vector<std::string> buttons;
+  if (!yes.empty()) buttons.push_back(yes);
+  if (!no.empty()) buttons.push_back(no);
+  queue_.push_back({next_++, title, message, buttons, std::move(onDismiss)});
+  if (queue_.size() == 1) showFront();
+}
+
+void PageDialog::showFront() {
+  if (queue_.empty()) return;
+  const Open& o = queue_.front();
+  dravilo_js_dialog(o.id, o.title.c_str(), o.message.c_str(), nlohmann::json(o.buttons).dump().c_str(), dark_);
+}
+
+bool PageDialog::answer(int id, const std::string& text) {
+  if (queue_.empty() || queue_.front().id != id) return false;
+  auto cb = std::move(queue_.front().onDismiss);
+  queue_.erase(queue_.begin());
+  dravilo_js_dialog(0, "", "", "[]", dark_);
+  if (cb) cb(text);
+  showFront();
+  return true;
+}
+
+nlohmann::json PageDialog::open() const {
+  if (queue_.empty()) return nullptr;
+  const Open& o = queue_.front();
+  return {{"title", o.title}, {"message", o.message}, {"buttons", o.buttons}};
+}
+
+bool PageDialog::answerOpen(const std::string& text) {
+  if (queue_.empty()) return false;
+  auto& b = queue_.front().buttons;
+  if (!text.empty() && std::find(b.begin(), b.end(), text) == b.end()) return false;
+  return answer(queue_.front().id, text);
+}
+
+// ---------------------------------------------------------------- notifications
+
+PageNotifications::PageNotifications(platform::StoreProvider& stores, const rt::Clock& clock)
+    : store_(stores.open("Dravilo_notifications")), clock_(clock) {
+  if (auto list = store_->get("pending"); list && list->is_array())
+    for (auto& j : *list) {
+      if (!j.is_object()) continue;
+      platform::Notification n;
+      n.id = j.value("id", 0);
+      n.dueMs = j.value("due", int64_t{0});
+      n.title = j.value("title", "");
+      n.message = j.value("message", "");
+      n.action = j.value("action", "");
+      pending_.push_back(n);
+    }
+}
+
+void PageNotifications::save() {
+  nlohmann::json list = nlohmann::json::array();
+  for (auto& n : pending_)
+    list.push_back({{"id", n.id}, {"due", n.dueMs}, {"title", n.title}, {"message", n.message}, {"action", n.action}});
+  store_->set("pending", list);
+  store_->flush();
+}
+
+void PageNotifications::cancelAll() {
+  pending_.clear();
+  save();
+}
+
+void PageNotifications::schedule(const platform::Notification& n) {
+  std::erase_if(pending_, [&](const auto& p) { return p.id == n.id; });
+  pending_.push_back(n);
+  save();
+}
+
+int PageNotifications::deliverDue() {
+  int64_t now = clock_.wallMs();
+  std::vector<platform::Notification> due;
+  for (auto& n : pending_)
+    if (n.dueMs <= now) due.push_back(n);
+  if (due.empty()) return 0;
+  std::erase_if(pending_, [&](const platform::Notification& p) { return p.dueMs <= now; });
+  save();
+  for (auto& n : due) {
+    dravilo_js_notify(n.title.empty() ? "Dravilo" : n.title.c_str(), n.message.c_str());
+    if (onReceived) onReceived();
+  }
+  return static_cast<int>(due.size());
+}
+
+// ---------------------------------------------------------------- services
+
+namespace {
+
+std::string percentEncode(const std::string& s, const char* keep = "") {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || std::strchr("-._~", c) || (c && std::strchr(keep, c))) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string mailtoUrl(const std::string& to, const std::string& subject, const std::string& body) {
+  std::string url = "mailto:" + percentEncode(to, "@");
+  std::string sep = "?";
+  if (!subject.empty()) {
+    url += sep + "subject=" + percentEncode(subject);
+    sep = "&";
+  }
+  if (!body.empty()) url += sep + "body=" + percentEncode(body);
+  return url;
+}
+
+bool webAddress(const std::string& url) {
+  auto starts = [&](const char* p) {
+    size_t n = std::strlen(p);
+    if (url.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+    return true;
+  };
+  if (!starts("http://") && !starts("https://")) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+bool PageServices::open(const std::string& url, const std::string& target) {
+  if (!webAddress(url)) {
+    debug("not opened (only http and https addresses are): " + url);
+    return false;
+  }
+  opened.push_back({{"url", url}, {"target", target}});
+  return dravilo_js_open(url.c_str()) != 0;
+}
+
+bool PageServices::compose(const std::string& to, const std::string& subject, const std::string& body) {
+  mail.push_back({{"to", to}, {"subject", subject}});
+  return dravilo_js_mail(mailtoUrl(to, subject, body).c_str()) != 0;
+}
+
+bool PageServices::share(const std::string& subject, const std::string& message,
+                         std::shared_ptr<const platform::Image> picture) {
+  bool pic = picture && picture->width > 0 &&
+             picture->rgba.size() >= static_cast<size_t>(picture->width) * picture->height * 4;
+  shared.push_back({{"subject", subject},
+                    {"message", message},
+                    {"width", pic ? picture->width : 0},
+                    {"height", pic ? picture->height : 0}});
+  return dravilo_js_share(subject.c_str(), message.c_str(), pic ? picture->rgba.data() : nullptr,
+                          pic ? picture->width : 0, pic ? picture->height : 0) != 0;
+}
+
+// The store's own rating needs its app; the web edition does not ask.
+void PageServices::prompt() {}
+
+void PageServices::keepAwake(bool on) { dravilo_js_keep_awake(on); }
+
+void PageServices::debug(const std::string& line) { dravilo_js_log(line.c_str()); }
+
+}  // namespace web

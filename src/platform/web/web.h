@@ -1,0 +1,195 @@
+#pragma once
+// The browser backend: the draw list on a Canvas 2D, WebAudio, localStorage and the browser's
+// own services. The JavaScript half is dravilo_library.js; the page's glue is site/app.js.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio.h"
+#include "platform/services.h"
+#include "platform/store.h"
+#include "runtime/clock.h"
+#include "runtime/draw.h"
+
+namespace web {
+
+// The browser's clocks: performance.now() for the runtime, Date.now() for the wall.
+class BrowserClock : public rt::Clock {
+ public:
+  int64_t nowUs() const override;
+  int64_t wallMs() const override;
+};
+
+// Paints draw lists on the page's canvas (at the device pixel ratio, the stage shown whole)
+// and, for pictures of the stage, on a canvas of its own. Text is shaped by the browser in
+// the pack's fonts; each rendered text is kept until the cache is over its budget.
+class CanvasPainter : public rt::StageRenderer, public rt::TextMetrics {
+ public:
+  // The page's canvas. Returns false when there was nothing new to show and nothing asked
+  // for a repaint (the canvas was resized, a picture arrived).
+  bool present(const rt::DrawList& list, double stageW, double stageH, const rt::Color& stageColor);
+  void invalidate() { dirty_ = true; }
+
+  std::shared_ptr<platform::Image> render(const rt::DrawList& list, double stageW, double stageH,
+                                          const rt::Color& background, int w, int h) override;
+  // Keeps the PNG in the page (window.dravilo.files[path]); a browser has no folder to write to.
+  bool writePng(const platform::Image& img, const std::string& path) override;
+  double width(const std::string& text, rt::FontRole font, double size, bool bold) override;
+
+ private:
+  void paint(const rt::DrawList& list);
+  rt::DrawList last_;
+  bool dirty_ = true;
+};
+
+// Packaged sounds through WebAudio. A sound is fetched when it is first asked for (a clip with
+// that stream has been made, or it starts), decoded by stb_vorbis and handed to the page as an
+// AudioBuffer; decoded sounds are kept up to a budget, the least recently started dropped first,
+// never one that is sounding. A start before its sound has arrived begins, once it arrives, as
+// far into the sound as the time since the start, so a stream stays on its timeline.
+class WebAudio : public platform::AudioBackend {
+ public:
+  struct Sound {
+    std::string url;  // relative to the page
+    int ms = 0;
+  };
+  static constexpr size_t kDecodedBudget = size_t{64} << 20;  // bytes of float samples, ~12 min
+
+  WebAudio(std::map<std::string, Sound> sounds, const rt::Clock& clock, size_t budget = kDecodedBudget);
+  ~WebAudio() override;
+
+  bool has(const std::string& name) const override { return sounds_.count(name) > 0; }
+  int lengthMs(const std::string& name) const override;
+  std::optional<platform::ChannelId> play(const std::string& name, double offsetMs, bool stream) override;
+  void stop(platform::ChannelId id) override;
+  bool isPlaying(platform::ChannelId id) const override;
+  void stopAll() override;
+  void prepare(const std::string& name) override;
+
+  // The page has fetched a sound's file (or failed to: data null).
+  void arrived(const std::string& name, const uint8_t* data, size_t size);
+  size_t decodedBytes() const { return bytes_; }
+  // Everything audible now: name and ms into the sound.
+  nlohmann::json audible() const;
+
+ private:
+  enum class State { None, Fetching, Ready, Failed };
+  struct Entry {
+    State state = State::None;
+    int buffer = 0;  // the page's AudioBuffer id
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  struct Chan {
+    std::string name;
+    double offsetMs;
+    int64_t startUs, endUs;
+    bool started = false;  // handed to WebAudio
+    bool stopped = false;
+  };
+  int64_t now() const;
+  void fetch(const std::string& name, Entry& e);
+  void start(platform::ChannelId id, Chan& c, const Entry& e);
+  void trim();
+  std::map<std::string, Sound> sounds_;
+  const rt::Clock& clock_;
+  size_t budget_;
+  std::map<std::string, Entry> entries_;
+  std::map<platform::ChannelId, Chan> chans_;
+  size_t bytes_ = 0;
+  uint64_t useClock_ = 0;
+  int nextBuffer_ = 1;
+  platform::ChannelId next_ = 1;
+};
+
+// Stores in localStorage, one key a store ("Dravilo:NAME"), written whole. A value that cannot
+// be parsed is kept aside under a new key (NAME.corrupt-N) and the store starts empty.
+class LocalStoreProvider : public platform::StoreProvider {
+ public:
+  std::shared_ptr<platform::Store> open(const std::string& name) override;
+  static std::string keyOf(const std::string& name) { return "Dravilo:" + name; }
+};
+
+// An in-page dialog (the page draws it over the canvas); the answer comes back through
+// `answer`. One at a time: a second one waits for the first.
+class PageDialog : public platform::DialogService {
+ public:
+  void show(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
+            std::function<void(const std::string&)> onDismiss) override;
+  void setDarkTheme(bool dark) override { dark_ = dark; }
+  bool answer(int id, const std::string& text);
+  // The dialog shown now: {"title", "message", "buttons"} or null.
+  nlohmann::json open() const;
+  // Answers the dialog shown now with the button that carries `text` ("": dismissed).
+  bool answerOpen(const std::string& text);
+
+ private:
+  struct Open {
+    int id;
+    std::string title, message;
+    std::vector<std::string> buttons;
+    std::function<void(const std::string&)> onDismiss;
+  };
+  void showFront();
+  std::vector<Open> queue_;
+  int next_ = 1;
+  bool dark_ = false;
+};
+
+// Browsers cannot schedule a local notification without a server: the pending ones are kept
+// in localStorage and shown when they fall due while the app is open, or on its next open.
+class PageNotifications : public platform::NotificationService {
+ public:
+  PageNotifications(platform::StoreProvider& stores, const rt::Clock& clock);
+  void registerApp() override {}
+  void cancelAll() override;
+  void schedule(const platform::Notification& n) override;
+  std::vector<platform::Notification> pending() const override { return pending_; }
+  // Shows what is due; returns how many.
+  int deliverDue();
+
+ private:
+  void save();
+  std::shared_ptr<platform::Store> store_;
+  const rt::Clock& clock_;
+  std::vector<platform::Notification> pending_;
+};
+
+// Addresses, mail, sharing, the rate prompt, keep-awake and the log, through the browser.
+// Each remembers what it was asked, for `window.dravilo.script`'s state.
+class PageServices : public platform::ShareService,
+                     public platform::MailService,
+                     public platform::RatePrompt,
+                     public platform::UrlOpener,
+                     public platform::KeepAwake,
+                     public platform::Log {
+ public:
+  bool share(const std::string& subject, const std::string& message,
+             std::shared_ptr<const platform::Image> picture) override;
+  bool compose(const std::string& to, const std::string& subject, const std::string& body) override;
+  void setup(const platform::RateSettings& s) override { rate_ = s; }
+  void prompt() override;
+  // http and https only, in a new browsing context without a way back to this one.
+  bool open(const std::string& url, const std::string& target) override;
+  void keepAwake(bool on) override;
+  void debug(const std::string& line) override;
+
+  nlohmann::json opened, shared, mail;
+
+ private:
+  std::optional<platform::RateSettings> rate_;
+};
+
+// "mailto:TO?subject=…&body=…", every part percent-encoded.
+std::string mailtoUrl(const std::string& to, const std::string& subject, const std::string& body);
+// True for an absolute http or https address.
+bool webAddress(const std::string& url);
+
+}  // namespace web

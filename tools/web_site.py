@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Assembles the static site of the web edition.
+
+  web_site.py --app DIR --src DIR --pack DIR --out DIR
+
+DIR of --app holds dravilo.js and dravilo.wasm (the em++ build), --src the page, its glue and
+the service worker template, --pack the built content pack. The site gets the page, the app,
+the pack under pack/, a web manifest, icons drawn here, load.json (what the page fetches before
+the first frame, with sizes for its progress bar) and sw.js with the lists it keeps offline.
+"""
+import argparse
+import hashlib
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+APP_NAME = "Dravilo"
+THEME = "#0d2b29"
+ACCENT = (233, 196, 106)
+
+
+def png(width, height, pixel):
+    """A PNG of width x height whose pixel(x, y) gives (r, g, b, a)."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def draw_icon(size, maskable):
+    """The app's icon: an open book (two pages) under a dot, on the theme colour; a maskable
+    icon keeps its drawing inside the middle 80 %."""
+    bg = tuple(int(THEME[i:i + 2], 16) for i in (1, 3, 5))
+    inset = 0.2 if maskable else 0.1
+    r_corner = 0 if maskable else size * 0.18
+
+    def inside_rounded(x, y):
+        if r_corner == 0:
+            return True
+        cx = min(max(x, r_corner), size - r_corner)
+        cy = min(max(y, r_corner), size - r_corner)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r_corner ** 2
+
+    lo, hi = size * inset, size * (1 - inset)
+    span = hi - lo
+
+    def pixel(x, y):
+        px, py = x + 0.5, y + 0.5
+        if not inside_rounded(px, py):
+            return (0, 0, 0, 0)
+        u, v = (px - lo) / span, (py - lo) / span
+        # The pages: two slanted quadrilaterals meeting at the spine.
+        if 0.08 <= u <= 0.92 and 0.42 <= v <= 0.86:
+            d = abs(u - 0.5)
+            top = 0.42 + 0.08 * (0.5 - d) / 0.5
+            bottom = 0.86 - 0.02 * (0.5 - d) / 0.5
+            if top <= v <= bottom and d >= 0.015:
+                return ACCENT + (255,)
+        # The dot above, as the dot of the letter baa sits below it in the book's first page.
+        if (u - 0.5) ** 2 + (v - 0.25) ** 2 <= 0.085 ** 2:
+            return (255, 255, 255, 255)
+        return bg + (255,)
+
+    return png(size, size, pixel)
+
+
+def copy(src, dst):
+    os.makedirs(os.path.dirname(dst), exist_ok=True)
+    shutil.copyfile(src, dst)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--app", required=True)
+    ap.add_argument("--src", required=True)
+    ap.add_argument("--pack", required=True)
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args()
+    scene_file = os.path.join(a.pack, "scene.json")
+    if not os.path.exists(scene_file):
+        sys.exit(f"web_site: no content pack at {a.pack} (make pack builds it)")
+    out = a.out
+    if os.path.isdir(out):
+        shutil.rmtree(out)
+    os.makedirs(out)
+
+    for name in ("dravilo.js", "dravilo.wasm"):
+        copy(os.path.join(a.app, name), os.path.join(out, name))
+    for name in os.listdir(a.src):
+        if name != "sw.js":
+            copy(os.path.join(a.src, name), os.path.join(out, name))
+    for root, _, files in os.walk(a.pack):
+        for f in files:
+            src = os.path.join(root, f)
+            copy(src, os.path.join(out, "pack", os.path.relpath(src, a.pack)))
+
+    os.makedirs(os.path.join(out, "icons"))
+    icons = []
+    for size, maskable in ((192, False), (512, False), (512, True)):
+        name = f"icon-{size}{'-maskable' if maskable else ''}.png"
+        with open(os.path.join(out, "icons", name), "wb") as fh:
+            fh.write(draw_icon(size, maskable))
+        icons.append({"src": f"icons/{name}", "sizes": f"{size}x{size}", "type": "image/png",
+                      "purpose": "maskable" if maskable else "any"})
+    manifest = {
+        "name": APP_NAME, "short_name": APP_NAME, "lang": "hi", "dir": "ltr",
+        "start_url": "./", "scope": "./", "display": "standalone", "orientation": "portrait",
+        "background_color": "#000000", "theme_color": THEME, "icons": icons,
+    }
+    with open(os.path.join(out, "manifest.webmanifest"), "w", encoding="utf-8") as fh:
+        json.dump(manifest, fh, ensure_ascii=False, indent=1)
+
+    scene = json.load(open(scene_file, encoding="utf-8"))
+    fonts = {role: "pack/" + f for role, f in scene.get("fonts", {}).items()}
+    first = ["dravilo.js", "dravilo.wasm", "pack/scene.json"] + sorted(set(fonts.values()))
+    for root, _, files in os.walk(os.path.join(out, "pack", "self_advert")):
+        for f in sorted(files):
+            first.append(os.path.relpath(os.path.join(root, f), out))
+    load = {"first": [{"path": p, "size": os.path.getsize(os.path.join(out, p))} for p in first], "fonts": fonts}
+    with open(os.path.join(out, "load.json"), "w", encoding="utf-8") as fh:
+        json.dump(load, fh, indent=1)
+
+    core = ["./", "index.html", "app.js", "load.json", "manifest.webmanifest"] + [i["src"] for i in icons] + first
+    rest = sorted(os.path.relpath(os.path.join(r, f), out)
+                  for r, _, fs in os.walk(os.path.join(out, "pack")) for f in fs
+                  if os.path.relpath(os.path.join(r, f), out) not in first)
+    digest = hashlib.sha256()
+    for p in sorted(set(core[1:] + rest)):
+        with open(os.path.join(out, p), "rb") as fh:
+            digest.update(p.encode() + b"\0" + fh.read())
+    sw = open(os.path.join(a.src, "sw.js"), encoding="utf-8").read()
+    sw = sw.replace("@VERSION@", digest.hexdigest()[:16]).replace("@CORE@", json.dumps(core)).replace(
+        "@REST@", json.dumps(rest))
+    with open(os.path.join(out, "sw.js"), "w", encoding="utf-8") as fh:
+        fh.write(sw)
+    print(f"web_site: {out}: {len(core)} files first, {len(rest)} behind them")
+
+
+if __name__ == "__main__":
+    main()
