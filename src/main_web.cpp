@@ -27,6 +27,7 @@ struct WebApp {
   driver::LiveApp live;
   int64_t nextNoteCheckUs = 0;
   bool exitReported = false;
+  bool firstFrame = false;
 
   void boot() {
     app::resetStatics();
@@ -139,7 +140,10 @@ EMSCRIPTEN_KEEPALIVE double dravilo_step() {
     }
     return -1;
   }
-  g->painter.present(p.drawList(), p.library().stageW, p.library().stageH, p.stage().color);
+  if (g->painter.present(p.drawList(), p.library().stageW, p.library().stageH, p.stage().color))
+    g->firstFrame = true;
+  // With the first frame on screen, the shortest sounds are fetched behind it.
+  if (g->firstFrame) g->audio->fetchAhead();
   int64_t next = p.nextFrameUs();
   double wait = (next - g->clock.nowUs()) / 1000.0;
   return wait < 0 ? 0 : wait > 1000 ? 1000 : wait;

@@ -125,7 +125,12 @@ var DraviloLibrary = {
     // Show all: one scale, centred, bands where the shapes differ.
     var s = Math.min(outW / stageW, outH / stageH);
     DR.scale = s; DR.ox = (outW - stageW * s) / 2; DR.oy = (outH - stageH * s) / 2;
-    if (target === 0) DR.page().view = {scale: s / dpr, ox: DR.ox / dpr, oy: DR.oy / dpr};
+    DR.target = target;
+    if (target === 0) {
+      DR.page().view = {scale: s / dpr, ox: DR.ox / dpr, oy: DR.oy / dpr};
+      // What the frame says where, in CSS pixels (for tests of what was drawn).
+      DR.page().texts = [];
+    }
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
@@ -181,6 +186,11 @@ var DraviloLibrary = {
       ctx.globalAlpha = 1;
       lineW = Math.min(t.lineW / s, w);
       textH = th;
+      if (DR.target === 0) {
+        var v = DR.page().view;
+        DR.page().texts.push({text: text, font: font, x: v.ox + tx * v.scale, y: v.oy + (y + (h - th) / 2) * v.scale,
+                              w: tw * v.scale, h: th * v.scale});
+      }
     }
     if (caret) {
       var right = align === 1 ? x + (w + lineW) / 2 : align === 2 ? x + w : x + lineW;

@@ -130,7 +130,29 @@ double CanvasPainter::width(const std::string& text, rt::FontRole font, double s
 // ---------------------------------------------------------------- sound
 
 WebAudio::WebAudio(std::map<std::string, Sound> sounds, const rt::Clock& clock, size_t budget)
-    : sounds_(std::move(sounds)), clock_(clock), budget_(budget) {}
+    : sounds_(std::move(sounds)), clock_(clock), budget_(budget) {
+  for (auto& [name, s] : sounds_) ahead_.push_back(name);
+  std::sort(ahead_.begin(), ahead_.end(), [&](const std::string& a, const std::string& b) {
+    return sounds_[a].ms != sounds_[b].ms ? sounds_[a].ms > sounds_[b].ms : a > b;
+  });
+}
+
+void WebAudio::fetchAhead() {
+  while (fetching_ < 2 && !ahead_.empty()) {
+    std::string name = ahead_.back();
+    ahead_.pop_back();
+    Entry& e = entries_[name];
+    if (e.state != State::None) continue;
+    // A second of speech: 22,050 floats.
+    size_t guess = static_cast<size_t>(sounds_[name].ms) * 22050 / 1000 * sizeof(float);
+    if (aheadBytes_ + guess > budget_ / 2) {
+      ahead_.clear();
+      return;
+    }
+    aheadBytes_ += guess;
+    fetch(name, e);
+  }
+}
 
 WebAudio::~WebAudio() {
   for (auto& [id, c] : chans_)
@@ -150,6 +172,7 @@ int WebAudio::lengthMs(const std::string& name) const {
 void WebAudio::fetch(const std::string& name, Entry& e) {
   if (e.state != State::None) return;
   e.state = State::Fetching;
+  ++fetching_;
   dravilo_js_fetch_sound(name.c_str(), sounds_.at(name).url.c_str());
 }
 
@@ -159,10 +182,17 @@ void WebAudio::prepare(const std::string& name) {
 }
 
 void WebAudio::start(platform::ChannelId id, Chan& c, const Entry& e) {
-  // The player's time can trail the clock by part of a frame; the sound starts as far into
-  // itself as that, so it sounds where the timeline is.
-  double late = std::max<int64_t>(0, clock_.nowUs() - c.startUs) / 1000.0;
-  double at = c.offsetMs + late;
+  // The player's time can trail the clock by part of a frame, and a sound may arrive after its
+  // start: a stream starts as far into itself as that, so it sounds where the timeline is; a
+  // single sound starts where it was asked to, and ends later by as much.
+  int64_t lateUs = std::max<int64_t>(0, clock_.nowUs() - c.startUs);
+  double at = c.offsetMs;
+  if (c.stream) {
+    at += lateUs / 1000.0;
+  } else if (lateUs > 50000) {
+    c.startUs += lateUs;
+    c.endUs += lateUs;
+  }
   if (at >= sounds_.at(c.name).ms && sounds_.at(c.name).ms > 0) return;
   dravilo_js_audio_play(static_cast<double>(id), e.buffer, at / 1000.0, c.name.c_str());
   c.started = true;
@@ -176,7 +206,7 @@ std::optional<platform::ChannelId> WebAudio::play(const std::string& name, doubl
   int64_t t = now();
   offsetMs = std::max(0.0, offsetMs);
   platform::ChannelId id = next_++;
-  Chan c{name, offsetMs, t, t + static_cast<int64_t>(std::max(0.0, s->second.ms - offsetMs) * 1000)};
+  Chan c{name, stream, offsetMs, t, t + static_cast<int64_t>(std::max(0.0, s->second.ms - offsetMs) * 1000)};
   e.lastUse = ++useClock_;
   if (e.state == State::Ready)
     start(id, c, e);
@@ -221,6 +251,7 @@ void WebAudio::arrived(const std::string& name, const uint8_t* data, size_t size
   auto it = entries_.find(name);
   if (it == entries_.end() || it->second.state != State::Fetching) return;
   Entry& e = it->second;
+  --fetching_;
   int channels = 0, rate = 0;
   short* pcm = nullptr;
   int frames = data && size > 0 && size < (size_t{1} << 30)

@@ -52,8 +52,10 @@ class CanvasPainter : public rt::StageRenderer, public rt::TextMetrics {
 // Packaged sounds through WebAudio. A sound is fetched when it is first asked for (a clip with
 // that stream has been made, or it starts), decoded by stb_vorbis and handed to the page as an
 // AudioBuffer; decoded sounds are kept up to a budget, the least recently started dropped first,
-// never one that is sounding. A start before its sound has arrived begins, once it arrives, as
-// far into the sound as the time since the start, so a stream stays on its timeline.
+// never one that is sounding. A stream started before its sound has arrived begins, once it
+// arrives, as far into the sound as the time since the start, so that it stays on its
+// timeline; a single sound begins where it was asked to, late. Behind the first frame the
+// shortest sounds are fetched ahead, two at a time, up to half the budget.
 class WebAudio : public platform::AudioBackend {
  public:
   struct Sound {
@@ -75,6 +77,8 @@ class WebAudio : public platform::AudioBackend {
 
   // The page has fetched a sound's file (or failed to: data null).
   void arrived(const std::string& name, const uint8_t* data, size_t size);
+  // Fetches the next of the shortest sounds while fewer than two fetches are out.
+  void fetchAhead();
   size_t decodedBytes() const { return bytes_; }
   // Everything audible now: name and ms into the sound.
   nlohmann::json audible() const;
@@ -89,6 +93,7 @@ class WebAudio : public platform::AudioBackend {
   };
   struct Chan {
     std::string name;
+    bool stream;
     double offsetMs;
     int64_t startUs, endUs;
     bool started = false;  // handed to WebAudio
@@ -105,6 +110,9 @@ class WebAudio : public platform::AudioBackend {
   std::map<platform::ChannelId, Chan> chans_;
   size_t bytes_ = 0;
   uint64_t useClock_ = 0;
+  std::vector<std::string> ahead_;  // shortest first, what is left to fetch ahead
+  size_t aheadBytes_ = 0;
+  int fetching_ = 0;
   int nextBuffer_ = 1;
   platform::ChannelId next_ = 1;
 };

@@ -16,6 +16,7 @@
     sources: new Map(),
     audioStarts: [],
     shares: [],
+    soundLoads: [],
     timing: {navigationStart: 0},
     bytesBeforeFirstFrame: 0,
     ctx: null,
@@ -34,6 +35,8 @@
       if (!raf) raf = requestAnimationFrame(step);
     },
     fetchSound: function (name, url) {
+      var t0 = performance.now();
+      page.soundLoads.push({name: name, asked: t0});
       fetch(url).then(function (r) { return r.ok ? r.arrayBuffer() : null; })
         .catch(function () { return null; })
         .then(function (buf) { soundData(name, buf); });
@@ -67,7 +70,15 @@
     if (!M) return;
     var n = buf ? buf.byteLength : 0, p = n ? M._malloc(n) : 0;
     if (p) M.HEAPU8.set(new Uint8Array(buf), p);
+    var t0 = performance.now();
     M.ccall('dravilo_sound_data', null, ['string', 'number', 'number'], [name, p, n]);
+    for (var i = page.soundLoads.length - 1; i >= 0; i--)
+      if (page.soundLoads[i].name === name) {
+        page.soundLoads[i].arrived = t0;
+        page.soundLoads[i].decodeMs = performance.now() - t0;
+        page.soundLoads[i].bytes = n;
+        break;
+      }
     if (p) M._free(p);
     page.kick();
   }

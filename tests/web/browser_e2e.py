@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""The web edition in a real browser: headless Chromium on a phone's viewport (412 x 915 CSS
+pixels at a device scale of 2.625, touch input through the DevTools protocol).
+
+  browser_e2e.py SITE_DIR ARTEFACT_DIR      exit 0 pass, 1 fail, 77 skipped
+
+start -> chapter index -> a chapter -> a tapped syllable starts a WebAudio source for its
+segment, and it starts again (looping) -> the browser's Back -> a bookmark -> reload: the
+bookmark is kept -> the server gone, a reload still starts (the service worker's copy).
+Screenshots stay in ARTEFACT_DIR, each checked for drawn Arabic and Hindi.
+"""
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, "/usr/lib/python3/dist-packages")
+from e2e import Picture  # noqa: E402
+
+W, H, DPR = 412, 915, 2.625
+ARABIC, HINDI = 1, 2  # the font roles the page reports
+
+
+class Fail(Exception):
+    pass
+
+
+def check(ok, what):
+    if not ok:
+        raise Fail(what)
+    print("ok:", what, flush=True)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def chromium_options(profile):
+    from selenium import webdriver
+    o = webdriver.ChromeOptions()
+    o.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for a in ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+              "--disable-background-networking", "--disable-component-update", "--disable-sync",
+              "--user-data-dir=" + profile, "--window-size=%d,%d" % (W, H)]:
+        o.add_argument(a)
+    # Chromium refuses to run as root inside its sandbox.
+    if os.geteuid() == 0:
+        o.add_argument("--no-sandbox")
+    o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return o
+
+
+class Page:
+    def __init__(self, driver):
+        self.d = driver
+
+    def js(self, code, *args):
+        return self.d.execute_script(code, *args)
+
+    def script(self, text):
+        """The driver language in the page: the answers, one object a line."""
+        out = self.d.execute_async_script(
+            "var done = arguments[arguments.length - 1];"
+            "window.dravilo.script(arguments[0]).then(done, function (e) { done('ERROR ' + e); });", text)
+        if out.startswith("ERROR"):
+            raise Fail("script failed: " + out)
+        return [json.loads(l) for l in out.splitlines() if l]
+
+    def get(self, path):
+        o = self.script("get %s\n" % path)[0]
+        if "error" in o:
+            raise Fail("%s: %s" % (path, o["error"]))
+        return o
+
+    def state(self):
+        return self.script("state\n")[0]
+
+    def wait_started(self, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end:
+            r = self.js("var p = window.draviloPage; return p ? [!!p.firstFrameAt, "
+                        "document.getElementById('failed').textContent] : [false, ''];")
+            if r[1]:
+                raise Fail("the page says: " + r[1])
+            if r[0]:
+                return
+            time.sleep(0.1)
+        raise Fail("no first frame within %d s" % timeout)
+
+    def touch(self, stage_x, stage_y):
+        """A finger's tap at a stage point, through the DevTools protocol."""
+        v = self.js("return window.draviloPage.view;")
+        x, y = v["ox"] + stage_x * v["scale"], v["oy"] + stage_y * v["scale"]
+        p = [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
+        self.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": p})
+        time.sleep(0.05)
+        self.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def tap(self, path):
+        o = self.get(path)
+        self.touch(o["x"] + o["width"] / 2, o["y"] + o["height"] / 2)
+
+    def shot(self, folder, name):
+        """The screen as PNG, checked for Arabic and Hindi drawn where the frame put them."""
+        time.sleep(0.3)
+        path = os.path.join(folder, name + ".png")
+        self.d.save_screenshot(path)
+        pic = Picture.read(path)
+        check(abs(pic.w - W * DPR) <= 2 and abs(pic.h - H * DPR) <= 2,
+              "%s is a phone's screen at its pixel ratio (%dx%d)" % (name, pic.w, pic.h))
+        texts = self.js("return window.draviloPage.texts;")
+        for role, what in ((ARABIC, "Arabic"), (HINDI, "Hindi")):
+            boxes = [t for t in texts if t["font"] == role and t["w"] > 8 and t["h"] > 8
+                     and t["x"] >= 0 and t["y"] >= 0 and t["x"] + t["w"] <= W and t["y"] + t["h"] <= H]
+            check(boxes, "%s: the frame has %s text on screen" % (name, what))
+            best = 0
+            for t in sorted(boxes, key=lambda t: -t["w"] * t["h"])[:4]:
+                x0, y0 = int(t["x"] * DPR), int(t["y"] * DPR)
+                x1, y1 = int((t["x"] + t["w"]) * DPR), int((t["y"] + t["h"]) * DPR)
+                bg = pic.px(x0 + 1, y0 + 1)
+                best = max(best, pic.ink(x0, y0, x1, y1, bg, tol=120))
+            check(best > 150, "%s: %s glyphs are drawn (%d ink pixels)" % (name, what, best))
+        return pic
+
+
+def starts_of(page, name):
+    return page.js("var n = arguments[0];"
+                   "return window.draviloPage.audioStarts.filter(function (s) { return s.name === n; });", name)
+
+
+def run(site, art):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    port = free_port()
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "serve_site.py"), "-q", "--port",
+                               str(port), site], stdout=subprocess.PIPE)
+    server.stdout.readline()
+    profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
+    d = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                         options=chromium_options(profile))
+    d.set_script_timeout(60)
+    page = Page(d)
+    try:
+        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                          {"width": W, "height": H, "deviceScaleFactor": DPR, "mobile": True})
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        url = "http://127.0.0.1:%d/" % port
+        d.get(url)
+        page.wait_started()
+        time.sleep(0.5)
+        check(page.state()["screen"] == "start", "the start screen shows")
+        page.shot(art, "01-start")
+
+        page.tap("mcPlay")
+        time.sleep(2.0)
+        s = page.state()
+        check(s["screen"] == "book" and s["page"] == 1, "a tap on play opens the chapter index (page %s)" % s["page"])
+        check(page.js("return window.draviloPage.ctx.state;") == "running",
+              "the first release unlocked the sound")
+        page.shot(art, "02-index")
+
+        page.tap("**/mcChaptersBtn/btn2")
+        time.sleep(1.0)
+        chapter = page.state()["page"]
+        check(chapter > 1, "the second chapter's button turns to its page (%d)" % chapter)
+        track = page.get("mcCon/mcSound1")["symbol"]
+        page.shot(art, "03-chapter")
+
+        before = len(starts_of(page, track))
+        page.tap("**/btnCon1/btn2")
+        time.sleep(0.3)
+        first = starts_of(page, track)[before:]
+        check(len(first) == 1, "the tap starts one WebAudio source for the track %s" % track)
+        s = page.state()
+        check(s["streams"] and s["streams"][0]["symbol"] == track, "its stream sounds")
+        segment = s["streams"][0]["label"]
+        offset = first[0]["offset"]
+        check(first[0]["state"] == "running", "the source starts in a running audio context")
+        time.sleep(5.0)
+        again = starts_of(page, track)[before:]
+        check(len(again) >= 2, "looping on: the segment started again (%d starts in 5 s)" % len(again))
+        check(all(abs(a["offset"] - offset) < 0.1 for a in again),
+              "every start is at the segment %s (offsets %s)" % (segment, [round(a["offset"], 3) for a in again]))
+
+        page.js("history.back();")
+        time.sleep(1.0)
+        check(page.state()["page"] == 1, "the browser's Back returns to the chapter index")
+
+        page.tap("mcCon/mcBookMe/mcBookMark")
+        time.sleep(0.8)
+        check(page.state()["bookmarks"] == [1], "a tap on the mark bookmarks the page")
+        page.shot(art, "04-bookmarked")
+
+        d.refresh()
+        page.wait_started()
+        time.sleep(0.5)
+        page.tap("mcPlay")
+        time.sleep(2.0)
+        check(page.state()["bookmarks"] == [1], "after a reload the bookmark is still there")
+
+        # Offline: the service worker has the site; the server goes away.
+        ready = False
+        end = time.time() + 30
+        while time.time() < end and not ready:
+            ready = d.execute_async_script(
+                "var done = arguments[arguments.length - 1];"
+                "navigator.serviceWorker.ready.then(function () { return caches.keys(); }).then(function (keys) {"
+                "  return Promise.all(keys.map(function (k) { return caches.open(k).then(function (c) {"
+                "    return c.match('dravilo.wasm'); }); })); }).then(function (hits) {"
+                "  done(!!navigator.serviceWorker.controller && hits.some(function (h) { return !!h; })); },"
+                "  function () { done(false); });")
+            if not ready:
+                time.sleep(0.5)
+        check(ready, "the service worker controls the page and keeps the app")
+        server.terminate()
+        server.wait(5)
+        d.refresh()
+        page.wait_started()
+        time.sleep(0.5)
+        check(page.state()["screen"] == "start", "with the server gone the page starts from its copy")
+        page.tap("mcPlay")
+        time.sleep(2.0)
+        s = page.state()
+        check(s["screen"] == "book" and s["bookmarks"] == [1], "and the book opens offline, its bookmark kept")
+        page.shot(art, "05-offline")
+        return 0
+    except Fail as e:
+        print("FAIL:", e, flush=True)
+        try:
+            d.save_screenshot(os.path.join(art, "failed.png"))
+            for line in d.get_log("browser")[-30:]:
+                print("console:", line.get("message"))
+        except Exception:
+            pass
+        return 1
+    finally:
+        d.quit()
+        if server.poll() is None:
+            server.terminate()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    site, art = sys.argv[1], sys.argv[2]
+    for tool in ("chromium", "chromedriver", "convert"):
+        if not shutil.which(tool):
+            print("skipped: %s is missing" % tool)
+            return 77
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        print("skipped: python3-selenium is missing")
+        return 77
+    if not os.path.exists(os.path.join(site, "index.html")):
+        print("FAIL: no site at %s (make web builds it)" % site)
+        return 1
+    os.makedirs(art, exist_ok=True)
+    return run(site, art)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
