@@ -2,7 +2,10 @@
 """The web edition in a real browser: headless Chromium on a phone's viewport (412 x 915 CSS
 pixels at a device scale of 2.625, touch input through the DevTools protocol).
 
-  browser_e2e.py SITE_DIR ARTEFACT_DIR      exit 0 pass, 1 fail, 77 skipped
+  browser_e2e.py SITE_DIR ARTEFACT_DIR [DRAVILO PACK]      exit 0 pass, 1 fail, 77 skipped
+
+With DRAVILO (the desktop binary) and its PACK, the page's driver is held to the answers of
+`dravilo --headless --script` first.
 
 start -> chapter index -> a chapter -> a tapped syllable starts a WebAudio source for its
 segment, and it starts again (looping) -> the browser's Back -> a bookmark -> reload: the
@@ -137,7 +140,7 @@ def starts_of(page, name):
                    "return window.draviloPage.audioStarts.filter(function (s) { return s.name === n; });", name)
 
 
-def run(site, art):
+def run(site, art, headless=None):
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     port = free_port()
@@ -159,6 +162,27 @@ def run(site, art):
         time.sleep(0.5)
         check(page.state()["screen"] == "start", "the start screen shows")
         page.shot(art, "01-start")
+        if headless:
+            probe = "pages\nget mcPlay\nget **/mcLoop\nnosuch\ngoto 1.5\n"
+            here = page.script(probe)
+            there = headless(probe)
+            check(here == there, "the page's driver answers as --headless --script does (%d answers)" % len(here))
+
+        # The exit confirmation is the page's own dialog: Escape is Back.
+        from selenium.webdriver.common.action_chains import ActionChains
+        from selenium.webdriver.common.keys import Keys
+        ActionChains(d).send_keys(Keys.ESCAPE).perform()
+        time.sleep(0.3)
+        dlg = page.js("var b = document.getElementById('dialog'); return [b.style.display,"
+                      " b.querySelector('h2').textContent, b.querySelector('p').textContent,"
+                      " Array.from(b.querySelectorAll('button')).map(function (x) { return x.textContent; })];")
+        check(dlg == ["flex", "Confirmation", "Do you really want to exit?", ["YES!", "NO!"]],
+              "Escape asks for the exit confirmation in the page: %s" % dlg)
+        page.js("Array.from(document.querySelectorAll('#dialog button')).filter(function (x) {"
+                " return x.textContent === 'NO!'; })[0].click();")
+        time.sleep(0.3)
+        s = page.state()
+        check(s["dialog"] is None and not s["exited"], "NO! closes it and the app goes on")
 
         page.tap("mcPlay")
         time.sleep(2.0)
@@ -232,6 +256,17 @@ def run(site, art):
         s = page.state()
         check(s["screen"] == "book" and s["bookmarks"] == [1], "and the book opens offline, its bookmark kept")
         page.shot(art, "05-offline")
+
+        # A store value that cannot be read is kept aside and the app starts with no marks.
+        page.js("localStorage.setItem('Dravilo:Dravilo_free', '{not json');")
+        d.refresh()
+        page.wait_started()
+        time.sleep(0.5)
+        page.tap("mcPlay")
+        time.sleep(2.0)
+        aside = page.js("return localStorage.getItem('Dravilo:Dravilo_free.corrupt-1');")
+        check(page.state()["bookmarks"] == [] and aside == "{not json",
+              "an unreadable store is kept aside (%r) and the book starts with no marks" % aside)
         return 0
     except Fail as e:
         print("FAIL:", e, flush=True)
@@ -250,7 +285,7 @@ def run(site, art):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 5):
         sys.exit(__doc__)
     site, art = sys.argv[1], sys.argv[2]
     for tool in ("chromium", "chromedriver", "convert"):
@@ -266,7 +301,16 @@ def main():
         print("FAIL: no site at %s (make web builds it)" % site)
         return 1
     os.makedirs(art, exist_ok=True)
-    return run(site, art)
+    headless = None
+    if len(sys.argv) == 5:
+        binary, pack = sys.argv[3], sys.argv[4]
+
+        def headless(text):
+            with tempfile.TemporaryDirectory() as data:
+                r = subprocess.run([binary, "--headless", "--script", "-", "--pack", pack, "--data-dir", data],
+                                   input=text, capture_output=True, text=True, timeout=60)
+            return [json.loads(l) for l in r.stdout.splitlines() if l]
+    return run(site, art, headless)
 
 
 if __name__ == "__main__":

@@ -55,7 +55,9 @@
   function step() {
     raf = 0;
     if (stopped) return;
+    var t0 = performance.now();
     var wait = M._dravilo_step();
+    if (page.frameTimes) page.frameTimes.push(performance.now() - t0);
     if (!page.firstFrameAt) {
       page.firstFrameAt = performance.now();
       document.getElementById('loading').style.display = 'none';
@@ -119,6 +121,7 @@
     // A release is a user activation (a touch's pointerdown is not): sound and history
     // may be unlocked here, before the app hears it, so that what it starts is heard.
     unlock();
+    page.lastRelease = e.timeStamp;
     pointer(2, e);
   }
   canvas.addEventListener('pointerup', release);
@@ -347,6 +350,7 @@
       document.head.appendChild(s);
     });
     M = await window.createDravilo({wasmBinary: byPath['dravilo.wasm'], noInitialRun: false});
+    page.module = M;
     // The scene and the other-apps list go into the app's file system; sounds come later.
     load.first.forEach(function (f) {
       if (f.path.indexOf('pack/') !== 0 || /\.(ttf|otf)$/.test(f.path)) return;
