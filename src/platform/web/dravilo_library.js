@@ -22,7 +22,7 @@ var DraviloLibrary = {
       return 'rgba(' + (c >>> 24) + ',' + ((c >>> 16) & 255) + ',' + ((c >>> 8) & 255) + ',' + a + ')';
     },
     // The target drawn on: the page's canvas or a canvas for pictures of the stage.
-    ctx: null, scale: 1, ox: 0, oy: 0, offscreen: null,
+    ctx: null, depth: 0, scale: 1, ox: 0, oy: 0, offscreen: null,
     measureCtx: null,
     texts: null, textBytes: 0, textBudget: 48 << 20, textRenders: 0,
     images: null,
@@ -104,7 +104,8 @@ var DraviloLibrary = {
   dravilo_js_begin__deps: ['$DR'],
   dravilo_js_begin: function(target, stageW, stageH, color, w, h) {
     if (target < 0) {
-      if (DR.ctx) DR.ctx.restore();
+      // Clips left open by the list are closed with the frame.
+      if (DR.ctx) for (; DR.depth >= 0; DR.depth--) DR.ctx.restore();
       DR.ctx = null;
       return;
     }
@@ -143,6 +144,7 @@ var DraviloLibrary = {
     ctx.clip();
     ctx.setTransform(s, 0, 0, s, DR.ox, DR.oy);
     DR.ctx = ctx;
+    DR.depth = 0;
   },
 
   dravilo_js_shape__deps: ['$DR'],
@@ -233,11 +235,13 @@ var DraviloLibrary = {
     var ctx = DR.ctx;
     if (!ctx) return;
     if (push) {
+      DR.depth++;
       ctx.save();
       ctx.beginPath();
       ctx.rect(x, y, Math.max(0, w), Math.max(0, h));
       ctx.clip();
-    } else {
+    } else if (DR.depth > 0) {
+      DR.depth--;
       ctx.restore();
     }
   },

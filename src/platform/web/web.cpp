@@ -62,6 +62,14 @@ uint32_t packed(const rt::Color& c) {
 
 }  // namespace
 
+double CanvasPainter::imageId(const std::shared_ptr<const platform::Image>& img) {
+  auto it = imageIds_.find(img.get());
+  if (it != imageIds_.end() && it->second.first.lock() == img) return it->second.second;
+  std::erase_if(imageIds_, [](const auto& kv) { return kv.second.first.expired(); });
+  imageIds_[img.get()] = {img, ++nextImageId_};
+  return nextImageId_;
+}
+
 void CanvasPainter::paint(const rt::DrawList& list) {
   for (const auto& c : list) {
     const rt::Rect& r = c.r;
@@ -81,8 +89,7 @@ void CanvasPainter::paint(const rt::DrawList& list) {
         if (c.image && c.image->width > 0 &&
             c.image->rgba.size() >= static_cast<size_t>(c.image->width) * c.image->height * 4)
           dravilo_js_image("", c.image->rgba.data(), c.image->width, c.image->height,
-                           static_cast<double>(reinterpret_cast<uintptr_t>(c.image.get())), r.x, r.y, r.w, r.h,
-                           c.alpha);
+                           imageId(c.image), r.x, r.y, r.w, r.h, c.alpha);
         else if (!c.file.empty())
           dravilo_js_image(c.file.c_str(), nullptr, 0, 0, 0, r.x, r.y, r.w, r.h, c.alpha);
         break;

@@ -45,6 +45,11 @@ class CanvasPainter : public rt::StageRenderer, public rt::TextMetrics {
 
  private:
   void paint(const rt::DrawList& list);
+  // The page keeps a canvas per picture in memory, by an id that is never given to another
+  // picture (an address can be).
+  double imageId(const std::shared_ptr<const platform::Image>& img);
+  std::map<const platform::Image*, std::pair<std::weak_ptr<const platform::Image>, double>> imageIds_;
+  double nextImageId_ = 0;
   rt::DrawList last_;
   bool dirty_ = true;
 };
