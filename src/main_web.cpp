@@ -63,12 +63,13 @@ extern "C" {
 
 void dravilo_js_exit();
 
-// Loads the pack from `packDir` (in the page's file system) and boots the app. 0 when it
-// cannot start; the reason is on the console.
-EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBase) {
+// Loads the pack whose scene is `scene` (its other files in `packDir` of the page's file
+// system, its sounds under the address `soundBase`) and boots the app. 0 when it cannot start;
+// the reason is on the console.
+EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBase, const char* scene, int sceneSize) {
   try {
     auto a = std::make_unique<WebApp>();
-    a->lib = content::loadPack(packDir);
+    a->lib = content::parseScene(std::string(scene, sceneSize > 0 ? sceneSize : 0), packDir);
     app::registerClasses(*a->lib);
     std::map<std::string, web::WebAudio::Sound> sounds;
     for (auto& [name, info] : a->lib->sounds) sounds[name] = {std::string(soundBase) + info.file, info.ms};

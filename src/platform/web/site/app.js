@@ -308,7 +308,7 @@
     console.error('dravilo: ' + why);
   }
 
-  async function fetchAll(list) {
+  async function fetchAll(list, onFile) {
     var total = list.reduce(function (n, f) { return n + (f.size || 0); }, 0) || 1, got = 0;
     var bars = document.getElementById('loading');
     return Promise.all(list.map(async function (f) {
@@ -326,6 +326,7 @@
       var all = new Uint8Array(parts.reduce(function (n, p) { return n + p.byteLength; }, 0)), at = 0;
       parts.forEach(function (p) { all.set(p, at); at += p.byteLength; });
       page.bytesBeforeFirstFrame += all.byteLength;
+      if (onFile) onFile(f.path, all);
       return all;
     }));
   }
@@ -333,7 +334,13 @@
   async function start() {
     page.timing.navigationStart = performance.timeOrigin;
     var load = await (await fetch('load.json')).json();
-    var data = await fetchAll(load.first);
+    page.timing.loadJson = performance.now();
+    // The WebAssembly compiles as soon as it is here, while the rest still comes.
+    var compiled = null;
+    var data = await fetchAll(load.first, function (path, bytes) {
+      if (path === 'dravilo.wasm') compiled = WebAssembly.compile(bytes);
+    });
+    page.timing.fetched = performance.now();
     var byPath = {};
     load.first.forEach(function (f, i) { byPath[f.path] = data[i]; });
     // The pack's fonts, as the canvas draws them.
@@ -342,6 +349,7 @@
       document.fonts.add(face);
       return face.load();
     }));
+    page.timing.fonts = performance.now();
     await new Promise(function (res, rej) {
       var s = document.createElement('script');
       s.src = URL.createObjectURL(new Blob([byPath['dravilo.js']], {type: 'text/javascript'}));
@@ -349,17 +357,31 @@
       s.onerror = function () { rej(new Error('the app would not load')); };
       document.head.appendChild(s);
     });
-    M = await window.createDravilo({wasmBinary: byPath['dravilo.wasm'], noInitialRun: false});
+    var wasm = await compiled;
+    M = await window.createDravilo({
+      instantiateWasm: function (imports, done) {
+        WebAssembly.instantiate(wasm, imports).then(function (inst) { done(inst, wasm); },
+                                                    function (e) { fail('the app would not start: ' + e); });
+        return {};
+      },
+    });
     page.module = M;
-    // The scene and the other-apps list go into the app's file system; sounds come later.
+    page.timing.module = performance.now();
+    // The other-apps list and its logos go into the app's file system; the scene is handed
+    // over whole; sounds come later.
     load.first.forEach(function (f) {
-      if (f.path.indexOf('pack/') !== 0 || /\.(ttf|otf)$/.test(f.path)) return;
+      if (f.path.indexOf('pack/') !== 0 || /\.(ttf|otf)$/.test(f.path) || f.path === 'pack/scene.json') return;
       var path = '/' + f.path, dir = path.substring(0, path.lastIndexOf('/'));
       M.FS.mkdirTree(dir);
       M.FS.writeFile(path, byPath[f.path]);
     });
     page.audio();
-    if (!M.ccall('dravilo_start', 'number', ['string', 'string'], ['/pack', 'pack/'])) throw new Error('the pack could not be read');
+    var scene = byPath['pack/scene.json'], sp = M._malloc(scene.byteLength);
+    M.HEAPU8.set(scene, sp);
+    var ok = M.ccall('dravilo_start', 'number', ['string', 'string', 'number', 'number'],
+                     ['/pack', 'pack/', sp, scene.byteLength]);
+    M._free(sp);
+    if (!ok) throw new Error('the pack could not be read');
     page.startedAt = performance.now();
     page.kick();
   }
