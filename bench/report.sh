@@ -159,6 +159,18 @@ cat <<EOF
 | Pack load (median of 10) | $(f "$pl") ms | | well under 100 ms | $(verdict "$pl" "<" 50) | \`$B/bench_pack_load\` |
 | Idle CPU, book open on page 1, nothing sounding (15 s) | $(f "$idle") % of one CPU | | < 1 % | $(verdict "$idle" "<" 1) | \`$B/sdl/sdl_idle\` |
 EOF
+# The web edition: its own table, from one run of headless Chromium (make web builds the site).
+step "web edition (make web, bench/web/web_bench.py)"
+if make -s web >"$OUT/web-build.log" 2>&1; then
+  echo
+  echo "Web edition (headless Chromium, 412 × 915 at 2.625, software raster):"
+  echo
+  echo "| Figure | Measured | Floor / reference | Goal | Verdict | Command |"
+  echo "|---|---|---|---|---|---|"
+  /usr/bin/python3 bench/web/web_bench.py build-web/site 2>"$OUT/web-bench.err" | tee "$OUT/web-bench.txt" | grep '^| ' || RC[web]=1
+else
+  RC[web]=1
+fi
 failed=""
 for k in "${!RC[@]}"; do [ "${RC[$k]}" = 0 ] || failed="$failed $k"; done
 [ -n "$failed" ] && echo "
