@@ -68,7 +68,7 @@ def draw_icon(size, maskable):
             bottom = 0.86 - 0.02 * (0.5 - d) / 0.5
             if top <= v <= bottom and d >= 0.015:
                 return ACCENT + (255,)
-        # The dot above, as the dot of the letter baa sits below it in the book's first page.
+        # A dot above the book.
         if (u - 0.5) ** 2 + (v - 0.25) ** 2 <= 0.085 ** 2:
             return (255, 255, 255, 255)
         return bg + (255,)
