@@ -259,9 +259,15 @@ void WebAudio::arrived(const std::string& name, const uint8_t* data, size_t size
   if (it == entries_.end() || it->second.state != State::Fetching) return;
   Entry& e = it->second;
   --fetching_;
+  if (!data || size == 0) {
+    // Not fetched (offline, and not kept yet): asked for again at its next start.
+    e.state = State::None;
+    dravilo_js_log(("cannot fetch the sound " + name).c_str());
+    return;
+  }
   int channels = 0, rate = 0;
   short* pcm = nullptr;
-  int frames = data && size > 0 && size < (size_t{1} << 30)
+  int frames = size < (size_t{1} << 30)
                    ? stb_vorbis_decode_memory(data, static_cast<int>(size), &channels, &rate, &pcm)
                    : -1;
   if (frames <= 0 || channels <= 0 || rate <= 0) {
