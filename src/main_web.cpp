@@ -8,6 +8,7 @@
 
 #include "content/pack.h"
 #include "driver/live.h"
+#include "platform/files.h"
 #include "platform/web/web.h"
 #include "runtime/player.h"
 #include "shell/app.h"
@@ -57,6 +58,10 @@ struct WebApp {
 WebApp* g = nullptr;
 std::string answerText;
 
+// One answer line, as the headless driver writes it (text that is not UTF-8 with replacement
+// characters).
+std::string answerLine(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
 }  // namespace
 
 extern "C" {
@@ -69,7 +74,12 @@ void dravilo_js_exit();
 EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBase, const char* scene, int sceneSize) {
   try {
     auto a = std::make_unique<WebApp>();
-    a->lib = content::parseScene(std::string(scene, sceneSize > 0 ? sceneSize : 0), packDir);
+    // The limits a pack folder's scene is read with.
+    std::string text(scene, sceneSize > 0 ? sceneSize : 0);
+    if (text.size() > content::MAX_SCENE_BYTES) throw content::PackError("scene.json is larger than a scene may be");
+    if (platform::jsonNesting(text, content::MAX_JSON_DEPTH + 1) > content::MAX_JSON_DEPTH)
+      throw content::PackError("scene.json is nested deeper than " + std::to_string(content::MAX_JSON_DEPTH) + " levels");
+    a->lib = content::parseScene(text, packDir);
     app::registerClasses(*a->lib);
     std::map<std::string, web::WebAudio::Sound> sounds;
     for (auto& [name, info] : a->lib->sounds) sounds[name] = {std::string(soundBase) + info.file, info.ms};
@@ -81,6 +91,7 @@ EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBas
       self->player.reset();
       self->dialog.answerOpen("");
       self->audio->stopAll();
+      self->stores.closeAll();
       self->boot();
     };
     a->live.platformState = [self] {
@@ -198,9 +209,9 @@ EMSCRIPTEN_KEEPALIVE const char* dravilo_command(const char* line) {
   nlohmann::json a = driver::liveCommand(g->live, line);
   answerText.clear();
   if (a.is_array()) {
-    for (auto& x : a) answerText += (answerText.empty() ? "" : "\n") + x.dump();
+    for (auto& x : a) answerText += (answerText.empty() ? "" : "\n") + answerLine(x);
   } else if (!a.is_null()) {
-    answerText = a.dump();
+    answerText = answerLine(a);
   }
   return answerText.c_str();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "runtime/player.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -324,6 +325,10 @@ class LocalStore : public platform::Store {
     std::string text = raw;
     std::free(raw);
     try {
+      if (text.size() > platform::FileStoreProvider::MAX_BYTES) throw std::runtime_error("too large");
+      if (platform::jsonNesting(text, platform::FileStoreProvider::MAX_DEPTH + 1) >
+          platform::FileStoreProvider::MAX_DEPTH)
+        throw std::runtime_error("nested too deeply");
       values_ = nlohmann::json::parse(text);
       if (!values_.is_object()) throw std::runtime_error("not an object");
     } catch (const std::exception&) {
@@ -347,7 +352,9 @@ class LocalStore : public platform::Store {
     return *it;
   }
   void set(const std::string& key, nlohmann::json value) override { values_[key] = std::move(value); }
-  bool flush() override { return dravilo_js_store_set(key_.c_str(), values_.dump().c_str()) != 0; }
+  bool flush() override {
+    return dravilo_js_store_set(key_.c_str(), values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str()) != 0;
+  }
 
  private:
   std::string key_;
@@ -357,7 +364,9 @@ class LocalStore : public platform::Store {
 }  // namespace
 
 std::shared_ptr<platform::Store> LocalStoreProvider::open(const std::string& name) {
-  return std::make_shared<LocalStore>(name);
+  auto& s = open_[name];
+  if (!s) s = std::make_shared<LocalStore>(name);
+  return s;
 }
 
 // ---------------------------------------------------------------- dialog

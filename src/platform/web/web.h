@@ -123,11 +123,18 @@ class WebAudio : public platform::AudioBackend {
 };
 
 // Stores in localStorage, one key a store ("Dravilo:NAME"), written whole. A value that cannot
-// be parsed is kept aside under a new key (NAME.corrupt-N) and the store starts empty.
+// be used (not JSON, not an object, larger or deeper than a file store allows) is kept aside
+// under a new key (NAME.corrupt-N) and the store starts empty. A store opened twice by name is
+// the same store, so values that could not be written are still there for the rest of the run.
 class LocalStoreProvider : public platform::StoreProvider {
  public:
   std::shared_ptr<platform::Store> open(const std::string& name) override;
+  // Forgets the stores opened so far: the next open reads localStorage again (a new run).
+  void closeAll() { open_.clear(); }
   static std::string keyOf(const std::string& name) { return "Dravilo:" + name; }
+
+ private:
+  std::map<std::string, std::shared_ptr<platform::Store>> open_;
 };
 
 // An in-page dialog (the page draws it over the canvas); the answer comes back through
