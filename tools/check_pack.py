@@ -681,6 +681,54 @@ def check_speech(pack):
             pack.err(f"speech.json {name}", "has no entry")
 
 
+# ---------------------------------------------------------------------------- the Quran
+def quran_lines(pack, symbol, frame, path, out, depth=0):
+    """(path, reference, text shown) of every tile under a symbol that names its verses."""
+    s = pack.sym(symbol)
+    if not s or depth > 8:
+        return
+    total = int(s.get("frames", 1))
+    for p in s.get("placements", []):
+        if not p.get("symbol") or not p.get("from", 1) <= frame <= p.get("to", total):
+            continue
+        inst = f"{path}{p.get('name') or p['symbol']}"
+        ref = (p.get("data") or {}).get("quran")
+        if ref is not None:
+            shown = " ".join(q["text"]["text"] for q in pack.sym(p["symbol"]).get("placements", [])
+                             if q.get("text", {}).get("font") == "arabic")
+            out.append((inst, ref, shown))
+        else:
+            quran_lines(pack, p["symbol"], 1, inst + "/", out, depth + 1)
+
+
+def check_quran(pack, path):
+    """Every line that names its verses has their letters, as the verified text has them."""
+    import quran_text as Q
+    lines = []
+    for n in range(1, C.PAGE_COUNT + 1):
+        found = []
+        quran_lines(pack, C.BOOK_SYMBOL, n, "", found)
+        lines += [(n, *f) for f in found]
+    if not lines:
+        return
+    try:
+        verified = Q.QuranText(path or Q.DEFAULT_PATH)
+    except (OSError, ValueError, KeyError) as e:
+        pack.err("Quranic text", f"the verified text cannot be read ({e}); `make deps` installs "
+                 "it (npm quran-json)")
+        return
+    for n, inst, ref, shown in lines:
+        line = re.search(r"btn(\d+)$", inst)
+        where = f"{page_where(pack, n)}, line {line.group(1) if line else '?'} ({inst}, {ref})"
+        text = verified.text(ref)
+        if text is None:
+            pack.err(where, f"\"{ref}\" names no verse of the verified text")
+            continue
+        fault = Q.compare(shown, text)
+        if fault:
+            pack.err(where, f"{fault}; the line reads \"{shown}\"")
+
+
 # ---------------------------------------------------------------------------- audio
 def decode(path):
     r = subprocess.run(["sox", path, "-t", "raw", "-r", str(DECODE_RATE), "-e", "signed", "-b",
@@ -756,7 +804,7 @@ def check_audio(pack, jobs=None):
             pack.err(f"sound {name}", "is silent")
 
 
-def check(path, audio=True, jobs=None):
+def check(path, audio=True, jobs=None, quran=None):
     """All checks; returns the list of faults (empty when the pack is complete)."""
     try:
         pack = Pack(path)
@@ -770,6 +818,8 @@ def check(path, audio=True, jobs=None):
     check_tap_sizes(pack)
     check_layout(pack)
     check_speech(pack)
+
+    check_quran(pack, quran)
     if audio:
         check_audio(pack, jobs)
     return pack.errors
@@ -780,8 +830,11 @@ def main(argv=None):
     ap.add_argument("pack")
     ap.add_argument("--no-audio", action="store_true", help="skip decoding the audio")
     ap.add_argument("--jobs", type=int, default=None)
+    ap.add_argument("--quran", default=None,
+                    help="the verified text (default: build/npm/node_modules/quran-json/dist/"
+                    "quran.json)")
     args = ap.parse_args(argv)
-    errors = check(args.pack, audio=not args.no_audio, jobs=args.jobs)
+    errors = check(args.pack, audio=not args.no_audio, jobs=args.jobs, quran=args.quran)
     for e in errors:
         print(e)
     if errors:

@@ -50,7 +50,7 @@ TEST(Lessons, NarrationsPlayAtEntryAndATapSilencesThem) {
     app.gotoPage(r.page);
     EXPECT_EQ(channel(app), r.narration) << r.page;
     EXPECT_FALSE(app.pauseShown()) << r.page;
-    app.gotoPage(13);  // a reading page, silent
+    app.gotoPage(10);  // a page without a narration
     app.gotoPage(r.page);
     EXPECT_EQ(app.startsOf(r.narration).size(), 2u) << r.page;
     app.wait(200);
