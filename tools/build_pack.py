@@ -111,9 +111,10 @@ class Builder:
         return self._pages_by_where.get(m.group(0)) if m else None
 
     def button(self, name, w, h, label, font="hindi", style="pill", size=None, sub=None,
-               wrap=False):
+               wrap=False, break_after=None):
         """A button symbol: a rounded tile with its label centred; with `wrap`, an Arabic label
-        too long for one line at a readable size takes two lines."""
+        too long for one line at a readable size takes two lines (the first `break_after`
+        words, or the most even halves)."""
         w, h = max(w, C.MIN_TAP), max(h, C.MIN_TAP)
         fill, edge, ink = {
             "pill": (L.PILL, None, L.PILL_TEXT), "tile": (L.TILE, L.TILE_EDGE, L.INK),
@@ -130,7 +131,7 @@ class Builder:
                 L.fit_size(label, font, w - 8, h, min(size or 64, int(h / 2.4))) < \
                 0.8 * min(size or 64, int(h / 2.4)):
             # two lines share the height: a line's glyphs sit about 1.2 em below its top
-            lines, hl = L.halves(label, font), (h - 8) / 2
+            lines, hl = L.halves(label, font, break_after), (h - 8) / 2
             fs = min(L.fit_size(t, font, w - 16, 10 ** 6, min(size or 64, int(hl / 2.0)))
                      for t in lines)
             for i, line in enumerate(lines):
@@ -190,7 +191,8 @@ class Builder:
             name = self.button(f"{owner}.{cname}.{k}", bw, bh, it["text"], font=font,
                                style="final" if is_final else "tile",
                                size=chart.get("size", big if font == "arabic" else 30),
-                               sub=it.get("caption"), wrap=chart.get("wrap", False))
+                               sub=it.get("caption"), wrap=chart.get("wrap", False),
+                               break_after=it.get("break_after"))
             # a line of the Quran carries its reference, which the checker verifies
             extra = {"data": {"quran": it["quran"]}} if it.get("quran") else {}
             pl.append(L.place(name, bx - x, by - y, f"btn{k}", **extra))

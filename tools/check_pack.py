@@ -717,16 +717,28 @@ def check_quran(pack, path):
         pack.err("Quranic text", f"the verified text cannot be read ({e}); `make deps` installs "
                  "it (npm quran-json)")
         return
+    def number(inst):
+        m = re.search(r"btn(\d+)$", inst)
+        return int(m.group(1)) if m else 0
+    lines.sort(key=lambda t: (t[0], t[1].rsplit("/", 1)[0], number(t[1])))
+    before = None   # the page, chart and verses of the line above
     for n, inst, ref, shown in lines:
-        line = re.search(r"btn(\d+)$", inst)
-        where = f"{page_where(pack, n)}, line {line.group(1) if line else '?'} ({inst}, {ref})"
+        where = f"{page_where(pack, n)}, line {number(inst) or '?'} ({inst}, {ref})"
         text = verified.text(ref)
         if text is None:
             pack.err(where, f"\"{ref}\" names no verse of the verified text")
+            before = None
             continue
         fault = Q.compare(shown, text)
         if fault:
             pack.err(where, f"{fault}; the line reads \"{shown}\"")
+        # the lines of one surah in one chart follow its verses, none left out
+        sura, first, last = Q.verses_of(ref)
+        chart = (n, inst.rsplit("/", 1)[0])
+        if before and before[:2] == chart and before[2] == sura and first != before[3] + 1:
+            pack.err(where, f"follows {sura}:{before[3]}: the verses run out of order or one is "
+                     "left out")
+        before = (*chart, sura, last)
 
 
 # ---------------------------------------------------------------------------- audio

@@ -90,9 +90,11 @@ def wrap(text, font, size, w):
     return lines
 
 
-def halves(text, font):
-    """A line of words split in two at the space that makes the halves most even."""
+def halves(text, font, first=None):
+    """A line of words split in two: after `first` words, or where the halves are most even."""
     words = text.split()
+    if first and 0 < first < len(words):
+        return [" ".join(words[:first]), " ".join(words[first:])]
     best = min(range(1, len(words)),
                key=lambda i: abs(est_width(" ".join(words[:i]), font, 1) -
                                  est_width(" ".join(words[i:]), font, 1)))

@@ -81,15 +81,20 @@ class QuranText:
 
     def text(self, ref):
         """The verified text of a reference "S:A" or "S:A-B"; None when it names no verse."""
-        m = re.fullmatch(r"(\d+):(\d+)(?:-(\d+))?", str(ref))
-        if not m:
+        if not re.fullmatch(r"\d+:\d+(-\d+)?", str(ref)):
             return None
-        s, a = int(m.group(1)), int(m.group(2))
-        b = int(m.group(3) or a)
+        s, a, b = verses_of(ref)
         if b < a:
             return None
         parts = [self.verses.get((s, k)) for k in range(a, b + 1)]
         return None if None in parts else " ".join(parts)
+
+
+def verses_of(ref):
+    """(surah, first verse, last verse) of a reference that names verses."""
+    s, rest = str(ref).split(":")
+    a, _, b = rest.partition("-")
+    return int(s), int(a), int(b or a)
 
 
 def compare(shown, verified):

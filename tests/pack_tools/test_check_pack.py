@@ -512,7 +512,7 @@ class QuranicLines(unittest.TestCase):
         return [e for e in check_pack.check(broken_copy(mutate), audio=False, **kw)
                 if "line" in e or "Quranic" in e]
 
-    def test_a_changed_letter_a_cut_verse_and_a_wrong_reference(self):
+    def test_each_fault_names_its_page_line_and_letter(self):
         def letter(scene, _):      # qul -> kul on the first verse of al-Ikhlas
             for q in sym(scene, quran_tile(scene, "surah_ikhlas", 2)["symbol"])["placements"]:
                 if "text" in q:
@@ -525,14 +525,20 @@ class QuranicLines(unittest.TestCase):
 
         def ref(scene, _):
             quran_tile(scene, "surah_nas", 3)["data"]["quran"] = "114:9"
-        n_ikhlas, n_fatiha, n_nas = (page_of(SCENE, c) for c in
-                                     ("surah_ikhlas", "surah_fatiha", "surah_nas"))
+
+        def left_out(scene, _):    # al-Falaq's third verse gone: the fourth follows the second
+            cont = sym(scene, placement(scene, "surah_falaq", "btnCon1")["symbol"])
+            cont["placements"] = [p for p in cont["placements"] if p.get("name") != "btn4"]
+        n_ikhlas, n_fatiha, n_nas, n_falaq = (page_of(SCENE, c) for c in
+                                              ("surah_ikhlas", "surah_fatiha", "surah_nas",
+                                               "surah_falaq"))
         cases = [
             (letter, f"page {n_ikhlas}, line 2 (surah_ikhlas/btnCon1/btn2, 112:1): word 1, "
                      "letter 1: \"ك\" where the verified text has \"ق\""),
             (cut, f"page {n_fatiha}, line 7 (surah_fatiha/btnCon1/btn7, 1:7): word 7, letter 6: "
                   "the verified text has \"(space)ولا(space)الضالين\" here"),
             (ref, f"page {n_nas}, line 3 (surah_nas/btnCon1/btn3, 114:9): \"114:9\" names no verse"),
+            (left_out, f"page {n_falaq}, line 5 (surah_falaq/btnCon1/btn5, 113:4): follows 113:2"),
         ]
         for mutate, expected in cases:
             with self.subTest(fault=mutate.__name__):
