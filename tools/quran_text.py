@@ -1,9 +1,9 @@
 """The book's Quranic lines against a verified text, letter by letter.
 
 The verified text is the Uthmani text of the npm package quran-json (a build and test
-dependency, installed by `make deps` into build/npm; never part of the pack). The book writes
-in the South Asian (Indo-Pak) spelling, which differs from the Uthmani one in its signs, not in
-its letters. Both are reduced to their consonant skeleton by the table below, and the skeletons
+dependency, installed by `make deps` into build/npm, or where DRAVILO_QURAN says; never part of
+the pack). The book writes in the South Asian (Indo-Pak) spelling, which differs from the
+Uthmani one in its signs, not in its letters. Both are reduced to their consonant skeleton by the table below, and the skeletons
 must be equal: a letter that differs is a fault.
 
 A Quranic line names its verses ("112:1", or "2:255-256" for a line of several whole verses), so
@@ -17,8 +17,8 @@ import re
 import unicodedata
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-DEFAULT_PATH = os.path.join(ROOT, "build", "npm", "node_modules", "quran-json", "dist",
-                            "quran.json")
+DEFAULT_PATH = os.environ.get("DRAVILO_QURAN") or os.path.join(
+    ROOT, "build", "npm", "node_modules", "quran-json", "dist", "quran.json")
 
 # The spellings' letters that are one letter of the skeleton.
 LETTERS = {
