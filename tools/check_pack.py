@@ -830,7 +830,6 @@ def check(path, audio=True, jobs=None, quran=None):
     check_tap_sizes(pack)
     check_layout(pack)
     check_speech(pack)
-
     check_quran(pack, quran)
     if audio:
         check_audio(pack, jobs)
