@@ -688,12 +688,16 @@ def quran_lines(pack, symbol, frame, path, out, depth=0):
     if not s or depth > 8:
         return
     total = int(s.get("frames", 1))
-    for p in s.get("placements", []):
-        if not p.get("symbol") or not p.get("from", 1) <= frame <= p.get("to", total):
-            continue
+    shown = [p for p in s.get("placements", [])
+             if p.get("symbol") and p.get("from", 1) <= frame <= p.get("to", total)]
+    marked = [p for p in shown if (p.get("data") or {}).get("quran") is not None]
+    for p in shown:
         inst = f"{path}{p.get('name') or p['symbol']}"
         ref = (p.get("data") or {}).get("quran")
-        if ref is not None:
+        if ref is None and marked and pack.kind_of(p) == "button":
+            # a chart of the Quran names the verses of every line, so none goes unchecked
+            out.append((inst, None, ""))
+        elif ref is not None:
             shown = " ".join(q["text"]["text"] for q in pack.sym(p["symbol"]).get("placements", [])
                              if q.get("text", {}).get("font") == "arabic")
             out.append((inst, ref, shown))
@@ -723,7 +727,12 @@ def check_quran(pack, path):
     lines.sort(key=lambda t: (t[0], t[1].rsplit("/", 1)[0], number(t[1])))
     before = None   # the page, chart and verses of the line above
     for n, inst, ref, shown in lines:
-        where = f"{page_where(pack, n)}, line {number(inst) or '?'} ({inst}, {ref})"
+        where = f"{page_where(pack, n)}, line {number(inst) or '?'} ({inst}" + \
+            (f", {ref})" if ref is not None else ")")
+        if ref is None:
+            pack.err(where, "names no verse, while the other lines of its chart do")
+            before = None
+            continue
         text = verified.text(ref)
         if text is None:
             pack.err(where, f"\"{ref}\" names no verse of the verified text")

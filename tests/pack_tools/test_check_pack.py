@@ -526,12 +526,15 @@ class QuranicLines(unittest.TestCase):
         def ref(scene, _):
             quran_tile(scene, "surah_nas", 3)["data"]["quran"] = "114:9"
 
+        def unmarked(scene, _):    # a verse of al-Kausar that names no verse goes unchecked
+            del quran_tile(scene, "surah_kausar", 3)["data"]
+
         def left_out(scene, _):    # al-Falaq's third verse gone: the fourth follows the second
             cont = sym(scene, placement(scene, "surah_falaq", "btnCon1")["symbol"])
             cont["placements"] = [p for p in cont["placements"] if p.get("name") != "btn4"]
-        n_ikhlas, n_fatiha, n_nas, n_falaq = (page_of(SCENE, c) for c in
-                                              ("surah_ikhlas", "surah_fatiha", "surah_nas",
-                                               "surah_falaq"))
+        n_ikhlas, n_fatiha, n_nas, n_falaq, n_kausar = (
+            page_of(SCENE, c) for c in
+            ("surah_ikhlas", "surah_fatiha", "surah_nas", "surah_falaq", "surah_kausar"))
         cases = [
             (letter, f"page {n_ikhlas}, line 2 (surah_ikhlas/btnCon1/btn2, 112:1): word 1, "
                      "letter 1: \"ك\" where the verified text has \"ق\""),
@@ -539,6 +542,7 @@ class QuranicLines(unittest.TestCase):
                   "the verified text has \"(space)ولا(space)الضالين\" here"),
             (ref, f"page {n_nas}, line 3 (surah_nas/btnCon1/btn3, 114:9): \"114:9\" names no verse"),
             (left_out, f"page {n_falaq}, line 5 (surah_falaq/btnCon1/btn5, 113:4): follows 113:2"),
+            (unmarked, f"page {n_kausar}, line 3 (surah_kausar/btnCon1/btn3): names no verse"),
         ]
         for mutate, expected in cases:
             with self.subTest(fault=mutate.__name__):
