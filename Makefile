@@ -22,13 +22,24 @@ DEB_PACKAGES := cmake make g++ pkg-config git python3 \
 
 all: build
 
-deps: $(BUILD)/.deps-ok
+# The verified Quranic text the checker compares the book's surahs with (build and test only,
+# never in the pack).
+QURAN_JSON := quran-json@3.1.2
+QURAN_TEXT := $(BUILD)/npm/node_modules/quran-json/dist/quran.json
+
+deps: $(BUILD)/.deps-ok $(QURAN_TEXT)
+
+$(QURAN_TEXT): $(BUILD)/.deps-ok
+	@npm install --prefix $(BUILD)/npm --no-audit --no-fund --no-save $(QURAN_JSON) > $(BUILD)/npm.log 2>&1 \
+	  || (cat $(BUILD)/npm.log; exit 1)
+	@test -f $@ && touch $@
 
 $(BUILD)/.deps-ok: Makefile
 	@missing=""; \
 	for p in $(DEB_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || missing="$$missing $$p"; \
 	done; \
+	command -v npm >/dev/null 2>&1 || missing="$$missing npm"; \
 	if [ -n "$$missing" ]; then \
 	  sudo=""; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
 	  echo "Installing missing Debian packages:$$missing"; \

@@ -110,8 +110,11 @@ class Builder:
         m = re.match(r"content/chapters/\S+ page \d+", where or "")
         return self._pages_by_where.get(m.group(0)) if m else None
 
-    def button(self, name, w, h, label, font="hindi", style="pill", size=None, sub=None):
-        """A button symbol: a rounded tile with its label centred."""
+    def button(self, name, w, h, label, font="hindi", style="pill", size=None, sub=None,
+               wrap=False, break_after=None):
+        """A button symbol: a rounded tile with its label centred; with `wrap`, an Arabic label
+        too long for one line at a readable size takes two lines (the first `break_after`
+        words, or the most even halves)."""
         w, h = max(w, C.MIN_TAP), max(h, C.MIN_TAP)
         fill, edge, ink = {
             "pill": (L.PILL, None, L.PILL_TEXT), "tile": (L.TILE, L.TILE_EDGE, L.INK),
@@ -124,6 +127,17 @@ class Builder:
             pl.append(L.centred_text(label, font, ink, 0, 2, w, top_h, size or 64, mouse=False))
             pl.append(L.centred_text(sub, "hindi", L.TEXT, 0, top_h - 4, w, h - top_h, 22,
                                      mouse=False))
+        elif wrap and font == "arabic" and len(label.split()) > 1 and \
+                L.fit_size(label, font, w - 8, h, min(size or 64, int(h / 2.4))) < \
+                0.8 * min(size or 64, int(h / 2.4)):
+            # two lines share the height: a line's glyphs sit about 1.2 em below its top
+            lines, hl = L.halves(label, font, break_after), (h - 8) / 2
+            fs = min(L.fit_size(t, font, w - 16, 10 ** 6, min(size or 64, int(hl / 2.0)))
+                     for t in lines)
+            for i, line in enumerate(lines):
+                mid = 4 + i * hl + hl / 2
+                pl.append(L.text(line, font, fs, ink, 4, mid - 1.2 * fs, w - 8,
+                                 L.line_height(font, fs), mouse=False))
         else:
             pl.append(L.centred_text(label, font, ink, 0, 0, w, h, size or 34, mouse=False))
         return self.sym(name, kind="button", placements=pl)
@@ -177,8 +191,11 @@ class Builder:
             name = self.button(f"{owner}.{cname}.{k}", bw, bh, it["text"], font=font,
                                style="final" if is_final else "tile",
                                size=chart.get("size", big if font == "arabic" else 30),
-                               sub=it.get("caption"))
-            pl.append(L.place(name, bx - x, by - y, f"btn{k}"))
+                               sub=it.get("caption"), wrap=chart.get("wrap", False),
+                               break_after=it.get("break_after"))
+            # a line of the Quran carries its reference, which the checker verifies
+            extra = {"data": {"quran": it["quran"]}} if it.get("quran") else {}
+            pl.append(L.place(name, bx - x, by - y, f"btn{k}", **extra))
         cont = self.sym(f"{owner}.{cname}", placements=pl)
         return L.place(cont, x, y, cname), boxes, used
 

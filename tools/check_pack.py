@@ -681,6 +681,75 @@ def check_speech(pack):
             pack.err(f"speech.json {name}", "has no entry")
 
 
+# ---------------------------------------------------------------------------- the Quran
+def quran_lines(pack, symbol, frame, path, out, depth=0):
+    """(path, reference, text shown) of every tile under a symbol that names its verses."""
+    s = pack.sym(symbol)
+    if not s or depth > 8:
+        return
+    total = int(s.get("frames", 1))
+    shown = [p for p in s.get("placements", [])
+             if p.get("symbol") and p.get("from", 1) <= frame <= p.get("to", total)]
+    marked = [p for p in shown if (p.get("data") or {}).get("quran") is not None]
+    for p in shown:
+        inst = f"{path}{p.get('name') or p['symbol']}"
+        ref = (p.get("data") or {}).get("quran")
+        if ref is None and marked and pack.kind_of(p) == "button":
+            # a chart of the Quran names the verses of every line, so none goes unchecked
+            out.append((inst, None, ""))
+        elif ref is not None:
+            shown = " ".join(q["text"]["text"] for q in pack.sym(p["symbol"]).get("placements", [])
+                             if q.get("text", {}).get("font") == "arabic")
+            out.append((inst, ref, shown))
+        else:
+            quran_lines(pack, p["symbol"], 1, inst + "/", out, depth + 1)
+
+
+def check_quran(pack, path):
+    """Every line that names its verses has their letters, as the verified text has them."""
+    import quran_text as Q
+    lines = []
+    for n in range(1, C.PAGE_COUNT + 1):
+        found = []
+        quran_lines(pack, C.BOOK_SYMBOL, n, "", found)
+        lines += [(n, *f) for f in found]
+    if not lines:
+        return
+    try:
+        verified = Q.QuranText(path or Q.DEFAULT_PATH)
+    except (OSError, ValueError, KeyError) as e:
+        pack.err("Quranic text", f"the verified text cannot be read ({e}); `make deps` installs "
+                 "it (npm quran-json)")
+        return
+    def number(inst):
+        m = re.search(r"btn(\d+)$", inst)
+        return int(m.group(1)) if m else 0
+    lines.sort(key=lambda t: (t[0], t[1].rsplit("/", 1)[0], number(t[1])))
+    before = None   # the page, chart and verses of the line above
+    for n, inst, ref, shown in lines:
+        where = f"{page_where(pack, n)}, line {number(inst) or '?'} ({inst}" + \
+            (f", {ref})" if ref is not None else ")")
+        if ref is None:
+            pack.err(where, "names no verse, while the other lines of its chart do")
+            before = None
+            continue
+        text = verified.text(ref)
+        if text is None:
+            pack.err(where, f"\"{ref}\" names no verse of the verified text")
+            before = None
+            continue
+        fault = Q.compare(shown, text)
+        if fault:
+            pack.err(where, f"{fault}; the line reads \"{shown}\"")
+        # the lines of one surah in one chart follow its verses, none left out
+        sura, first, last = Q.verses_of(ref)
+        chart = (n, inst.rsplit("/", 1)[0])
+        if before and before[:2] == chart and before[2] == sura and first != before[3] + 1:
+            pack.err(where, f"follows {sura}:{before[3]}: the verses run out of order or one is "
+                     "left out")
+        before = (*chart, sura, last)
+
+
 # ---------------------------------------------------------------------------- audio
 def decode(path):
     r = subprocess.run(["sox", path, "-t", "raw", "-r", str(DECODE_RATE), "-e", "signed", "-b",
@@ -756,7 +825,7 @@ def check_audio(pack, jobs=None):
             pack.err(f"sound {name}", "is silent")
 
 
-def check(path, audio=True, jobs=None):
+def check(path, audio=True, jobs=None, quran=None):
     """All checks; returns the list of faults (empty when the pack is complete)."""
     try:
         pack = Pack(path)
@@ -770,6 +839,7 @@ def check(path, audio=True, jobs=None):
     check_tap_sizes(pack)
     check_layout(pack)
     check_speech(pack)
+    check_quran(pack, quran)
     if audio:
         check_audio(pack, jobs)
     return pack.errors
@@ -780,8 +850,11 @@ def main(argv=None):
     ap.add_argument("pack")
     ap.add_argument("--no-audio", action="store_true", help="skip decoding the audio")
     ap.add_argument("--jobs", type=int, default=None)
+    ap.add_argument("--quran", default=None,
+                    help="the verified text (default: build/npm/node_modules/quran-json/dist/"
+                    "quran.json)")
     args = ap.parse_args(argv)
-    errors = check(args.pack, audio=not args.no_audio, jobs=args.jobs)
+    errors = check(args.pack, audio=not args.no_audio, jobs=args.jobs, quran=args.quran)
     for e in errors:
         print(e)
     if errors:

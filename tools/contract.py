@@ -66,6 +66,12 @@ TRACKS = {
     "xcxc": (STOP_ALL, 29, True),
     "zabar_snd": (STOP_ALL, 31, False),
     "zair_snd": (STOP_ALL, 8, False),
+    # the surahs read line by line, one segment a line
+    "fatiha_snd": (STOP_ALL, 7, False),
+    "ikhlas_snd": (STOP_ALL, 5, False),
+    "kausar_snd": (STOP_ALL, 4, False),
+    "falaq_snd": (STOP_ALL, 6, False),
+    "nas_snd": (STOP_ALL, 7, False),
 }
 
 # Segment-end frames that are fixed: track -> {segment number: end frame}. Segment k's frames run
@@ -105,6 +111,7 @@ def _c(containers=None, buttons=(), clips=(), sounds=(), page=(), narration=None
 
 
 S1, S2 = "mcSound1", "mcSound2"
+SURAHS = ["surah_fatiha", "surah_ikhlas", "surah_kausar", "surah_falaq", "surah_nas"]
 BOARD1, BOARD = "btn_takhtino11", "btn_takhtino"
 CONTROLLERS = {
     "makhariz": _c({"btnCon1": S1}, ["btnMufradaat"], ["mcIndi"], narration="makhraj_head"),
@@ -156,6 +163,14 @@ CONTROLLERS = {
     "m222": _c({"btnCon1": S1}),
     "m23": _c({}, ["btnMufradaat", BOARD1], [], ["takhtinumber9"], page=["no1"]),
     "m24": _c({}, ["btnMufradaat", BOARD1], [], ["takhtinumber10"], page=["no1"]),
+    # pages to read alone, each item spoken on a tap
+    "khud_murakkab": _c({"btnCon1": S1}),
+    "khud_harakat": _c({"btnCon1": S1}),
+    "khud_madd": _c({"btnCon1": S1, "btnCon2": S2}),
+    "khud_tanween": _c({"btnCon1": S1, "btnCon2": S2}),
+    "khud_noon": _c({"btnCon1": S1}),
+    # the surahs, line by line, the line being said marked by the indicator
+    **{name: _c({"btnCon1": S1}, [], ["mcIndicator"]) for name in SURAHS},
     # letter-form pages
     "mcCharsForms": _c({}, ["btnPrev", "btnNext", "btnMufradaat"], ["mcCon"],
                        narration="akshro_ke_vifinn_roop_head"),
@@ -178,7 +193,8 @@ NO1_STARTS = {
 SUBTITLE_STARTS = ["mc10", "m11", "m15"]
 # Controllers whose track shows with a moving indicator: controller -> (indicator, container)
 INDICATORS = {"makhariz": ("mcIndi", "btnCon1"), "m3": ("mcIndicator", "mcBtnCon"),
-              "m3soundic": ("mcIndicator", "mcBtnCon")}
+              "m3soundic": ("mcIndicator", "mcBtnCon"),
+              **{name: ("mcIndicator", "btnCon1") for name in SURAHS}}
 
 QUESTION_PAGES = {
     "m11c1q1": ["tajweedkua", "makhrajkise", "mukradaatkitne", "mustaliakitne", "mustaliakaese",

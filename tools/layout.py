@@ -90,6 +90,17 @@ def wrap(text, font, size, w):
     return lines
 
 
+def halves(text, font, first=None):
+    """A line of words split in two: after `first` words, or where the halves are most even."""
+    words = text.split()
+    if first and 0 < first < len(words):
+        return [" ".join(words[:first]), " ".join(words[first:])]
+    best = min(range(1, len(words)),
+               key=lambda i: abs(est_width(" ".join(words[:i]), font, 1) -
+                                 est_width(" ".join(words[i:]), font, 1)))
+    return [" ".join(words[:best]), " ".join(words[best:])]
+
+
 # ------------------------------------------------------------------ placements
 def rect(w, h, fill, x=0, y=0, stroke=None, sw=0, r=0, name="", **kw):
     shp = {"type": "roundrect" if r else "rect", "w": round(w, 1), "h": round(h, 1), "fill": fill}

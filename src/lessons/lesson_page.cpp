@@ -110,6 +110,15 @@ std::vector<ControllerRow> makeRows() {
   add("m222", "", {one()});
   add("m23", "", {no1("izhaar"), head("takhtinumber9")});
   add("m24", "", {no1("izhaar"), head("takhtinumber10")});
+  // Pages to read alone: every word speaks on a tap.
+  add("khud_murakkab", "", {one()});
+  add("khud_harakat", "", {one()});
+  add("khud_madd", "", two());
+  add("khud_tanween", "", two());
+  add("khud_noon", "", {one()});
+  // The surahs, line by line: the indicator stands on the line being said.
+  for (const char* surah : {"surah_fatiha", "surah_ikhlas", "surah_kausar", "surah_falaq", "surah_nas"})
+    add(surah, "", {withIndicator("btnCon1", "mcIndicator")});
   return r;
 }
 

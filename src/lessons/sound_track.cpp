@@ -60,6 +60,12 @@ constexpr TrackRow kTracks[] = {
     {"xcxc", R::StopAll, 29, true},
     {"zabar_snd", R::StopAll, 31, false},
     {"zair_snd", R::StopAll, 8, false},
+    // the surahs read line by line, one segment a line
+    {"fatiha_snd", R::StopAll, 7, false},
+    {"ikhlas_snd", R::StopAll, 5, false},
+    {"kausar_snd", R::StopAll, 4, false},
+    {"falaq_snd", R::StopAll, 6, false},
+    {"nas_snd", R::StopAll, 7, false},
 };
 
 constexpr HeadingRow kHeadings[] = {

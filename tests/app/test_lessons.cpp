@@ -50,7 +50,7 @@ TEST(Lessons, NarrationsPlayAtEntryAndATapSilencesThem) {
     app.gotoPage(r.page);
     EXPECT_EQ(channel(app), r.narration) << r.page;
     EXPECT_FALSE(app.pauseShown()) << r.page;
-    app.gotoPage(13);  // a reading page, silent
+    app.gotoPage(10);  // a page without a narration
     app.gotoPage(r.page);
     EXPECT_EQ(app.startsOf(r.narration).size(), 2u) << r.page;
     app.wait(200);
@@ -271,6 +271,41 @@ TEST(Lessons, IndicatorFollowsTheSpokenLetter) {
   rt::Clip* ind = app.find<rt::Clip>("mcCon/clip/mcIndicator");
   ASSERT_NE(ind, nullptr);
   EXPECT_EQ(ind->currentFrame(), ind->frameOfLabel("_6"));
+}
+
+// The surahs are read verse by verse: whichever verse is tapped, its segment plays and the
+// indicator rings that verse's tile.
+TEST(Lessons, OnTheSurahPagesTheIndicatorRingsTheVerseBeingSaid) {
+  REQUIRE_PACK();
+  for (int page = 63; page <= 67; ++page) {
+    lt::App app;
+    app.gotoPage(page);
+    app.wait(100);
+    auto* cont = app.find<rt::Container>("**/btnCon1");
+    auto* ind = app.find<rt::Clip>("**/mcIndicator");
+    ASSERT_NE(cont, nullptr) << page;
+    ASSERT_NE(ind, nullptr) << page;
+    const int verses = static_cast<int>(cont->children().size());
+    ASSERT_GE(verses, 4) << page;
+    for (int k = 1; k <= verses; ++k) {
+      SCOPED_TRACE("page " + std::to_string(page) + " verse " + std::to_string(k));
+      const std::string btn = "btn" + std::to_string(k);
+      app.tap("**/btnCon1/" + btn);
+      app.wait(50);
+      rt::Clip* t = app.track();
+      ASSERT_NE(t, nullptr);
+      EXPECT_TRUE(t->streamSounding());
+      EXPECT_EQ(Belmaro::FRAME_STR, "_" + std::to_string(k));
+      EXPECT_EQ(ind->currentFrame(), ind->frameOfLabel("_" + std::to_string(k)));
+      rt::Rect tile = cont->childByName(btn)->boundsOnStage();
+      rt::Rect ring = ind->boundsOnStage();
+      EXPECT_TRUE(ind->visible);
+      EXPECT_NEAR(ring.x + ring.w / 2, tile.x + tile.w / 2, 2.0);
+      EXPECT_NEAR(ring.y + ring.h / 2, tile.y + tile.h / 2, 2.0);
+      EXPECT_GE(ring.h, tile.h);
+      EXPECT_LT(ring.h, tile.h * 1.5);  // one verse, not the chart
+    }
+  }
 }
 
 TEST(Lessons, MatarayeIconLeavesThePauseButtonHidden) {

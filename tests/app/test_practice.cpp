@@ -142,7 +142,7 @@ TEST(Practice, AChildThatIsNoTileUsesUpItsDraw) {
 TEST(Practice, AMissingTrackStillShowsPauseAndRecordsTheLabel) {
   REQUIRE_PACK();
   lt::App app;
-  app.gotoPage(13);  // a page without mcSound1
+  app.gotoPage(10);  // a page without mcSound1
   ASSERT_EQ(app.track("mcSound1"), nullptr);
   rt::Clip* drill = placeDrill(app, "m4matra", false);
   ASSERT_NE(drill, nullptr);

@@ -283,7 +283,7 @@ TEST(Tracks, EveryTrackOfTheTableIsLinkedWithItsSegments) {
   lt::App app;
   size_t n = 0;
   const lessons::TrackRow* rows = lessons::trackRows(&n);
-  EXPECT_EQ(n, 48u);
+  EXPECT_EQ(n, 53u);  // the 48 lesson tracks and the five surahs
   auto& lib = app.player().library();
   for (size_t i = 0; i < n; ++i) {
     auto o = lib.create(rows[i].symbol);

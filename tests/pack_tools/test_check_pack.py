@@ -475,6 +475,114 @@ class ContentItems(unittest.TestCase):
             b.add_track("xcxc", [chart_item("بَ", "t")] * 29, None, "page y", 4)
 
 
+class EveryPageSpeaks(unittest.TestCase):
+    def test_a_page_that_shows_arabic_has_something_to_tap(self):
+        pack = check_pack.Pack(PACK)
+
+        def arabic(symbol, frame, depth=0):
+            s = pack.sym(symbol)
+            for p in (s or {}).get("placements", []) if depth < 8 else []:
+                if not p.get("from", 1) <= frame <= p.get("to", int(s.get("frames", 1))):
+                    continue
+                if p.get("text", {}).get("font") == "arabic" or \
+                        (p.get("symbol") and p.get("name") != "mcBookMe" and
+                         arabic(p["symbol"], 1, depth + 1)):
+                    return True
+            return False
+        silent = []
+        for n in range(2, C.PAGE_COUNT + 1):
+            targets = []
+            check_pack.tap_targets(pack, C.BOOK_SYMBOL, n, 0, 0, 1, 1, "", targets)
+            speaking = [t for t, _ in targets if not t.startswith("mcBookMe/")]
+            if arabic(C.BOOK_SYMBOL, n) and not speaking:
+                silent.append(n)
+        self.assertEqual(silent, [])
+
+
+def quran_tile(scene, controller, k):
+    """The text placements of line k of a surah page."""
+    cont = placement(scene, controller, "btnCon1")["symbol"]
+    return placement(scene, cont, f"btn{k}")
+
+
+class QuranicLines(unittest.TestCase):
+    """Every line that names its verses has their letters; a fault names page, line and letter."""
+
+    def faults(self, mutate, **kw):
+        return [e for e in check_pack.check(broken_copy(mutate), audio=False, **kw)
+                if "line" in e or "Quranic" in e]
+
+    def test_each_fault_names_its_page_line_and_letter(self):
+        def letter(scene, _):      # qul -> kul on the first verse of al-Ikhlas
+            for q in sym(scene, quran_tile(scene, "surah_ikhlas", 2)["symbol"])["placements"]:
+                if "text" in q:
+                    q["text"]["text"] = q["text"]["text"].replace("قُلْ", "كُلْ")
+
+        def cut(scene, _):         # the last verse of al-Fatiha broken off before its end
+            for q in sym(scene, quran_tile(scene, "surah_fatiha", 7)["symbol"])["placements"]:
+                if "text" in q and "الضَّآلِّيْنَ" in q["text"]["text"]:
+                    q["text"]["text"] = q["text"]["text"].replace(" وَلَا الضَّآلِّيْنَ", "")
+
+        def ref(scene, _):
+            quran_tile(scene, "surah_nas", 3)["data"]["quran"] = "114:9"
+
+        def unmarked(scene, _):    # a verse of al-Kausar that names no verse goes unchecked
+            del quran_tile(scene, "surah_kausar", 3)["data"]
+
+        def left_out(scene, _):    # al-Falaq's third verse gone: the fourth follows the second
+            cont = sym(scene, placement(scene, "surah_falaq", "btnCon1")["symbol"])
+            cont["placements"] = [p for p in cont["placements"] if p.get("name") != "btn4"]
+        n_ikhlas, n_fatiha, n_nas, n_falaq, n_kausar = (
+            page_of(SCENE, c) for c in
+            ("surah_ikhlas", "surah_fatiha", "surah_nas", "surah_falaq", "surah_kausar"))
+        cases = [
+            (letter, f"page {n_ikhlas}, line 2 (surah_ikhlas/btnCon1/btn2, 112:1): word 1, "
+                     "letter 1: \"ك\" where the verified text has \"ق\""),
+            (cut, f"page {n_fatiha}, line 7 (surah_fatiha/btnCon1/btn7, 1:7): word 7, letter 6: "
+                  "the verified text has \"(space)ولا(space)الضالين\" here"),
+            (ref, f"page {n_nas}, line 3 (surah_nas/btnCon1/btn3, 114:9): \"114:9\" names no verse"),
+            (left_out, f"page {n_falaq}, line 5 (surah_falaq/btnCon1/btn5, 113:4): follows 113:2"),
+            (unmarked, f"page {n_kausar}, line 3 (surah_kausar/btnCon1/btn3): names no verse"),
+        ]
+        for mutate, expected in cases:
+            with self.subTest(fault=mutate.__name__):
+                errors = self.faults(mutate)
+                self.assertEqual(len(errors), 1, errors)
+                self.assertIn(expected, errors[0])
+
+    def test_without_the_verified_text_the_check_fails(self):
+        errors = self.faults(lambda scene, _: None, quran=os.path.join(_tmp, "no-quran.json"))
+        self.assertEqual(len(errors), 1, errors)
+        self.assertIn("make deps", errors[0])
+
+    def test_spellings_that_agree_and_letters_that_do_not(self):
+        import quran_text as Q
+        same = [  # the book's Indo-Pak spelling, the Uthmani text
+            ("الرَّحْمٰنِ", "ٱلرَّحۡمَٰنِ"),            # standing zabar, alif wasla, sukun forms
+            ("الصِّرَاطَ", "ٱلصِّرَٰطَ"),              # full alif against the small one
+            ("لِلّٰهِ", "لِلَّهِ"),                   # the name Allah
+            ("اِيَّاكَ", "إِيَّاكَ"),                  # hamza seat
+            ("لَّهٗ كُفُوًا اَحَدٌ", "لَّهُۥ كُفُوًا أَحَدُۢ"),  # ulta pesh, small waw, iqlab mark
+            ("النَّفّٰثٰتِ", "ٱلنَّفَّـٰثَٰتِ"),          # tatweel
+            ("عَلٰى", "عَلَىٰ"),                      # alif maqsura
+        ]
+        for book, verified in same:
+            with self.subTest(book=book):
+                self.assertIsNone(Q.compare(book, verified))
+        differ = [
+            ("مِنْ شَرِّ مَا خَلَقَ", "مِن شَرِّ مَا حَلَقَ", "word 4, letter 1"),
+            ("قُلْ هُوَ اللّٰهُ", "قُلۡ هُوَ ٱللَّهُ أَحَدٌ", "word 3, letter 5"),
+            ("الْكَوْثَرَ", "ٱلۡكَوۡثَرَ ", None),
+        ]
+        for book, verified, where in differ:
+            with self.subTest(book=book):
+                fault = Q.compare(book, verified)
+                if where is None:
+                    self.assertIsNone(fault)   # spaces at the ends do not count
+                else:
+                    self.assertTrue(fault and fault.startswith(where), fault)
+
+
 
 class Recordings(unittest.TestCase):
     """A file in content/voice/ takes the place of synthesised speech, for a sound or a segment."""
