@@ -31,7 +31,7 @@ void BM_PageTurn(benchmark::State& st) {
   s.boot();
   s.command("tap", {"tap", "mcPlay"}, "mcPlay");
   s.wait(200);
-  Belmaro* root = Belmaro::THIS;
+  Belmaro* root = s.app().state().THIS;
   rt::Clip* book = root ? root->book() : nullptr;
   if (!book) {
     st.SkipWithError("the app shows no book");

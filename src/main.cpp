@@ -13,6 +13,7 @@
 
 #include <SDL.h>
 
+#include "app/app.h"
 #include "content/pack.h"
 #include "driver/driver.h"
 #include "platform/files.h"
@@ -23,7 +24,6 @@
 #include "runtime/clip.h"
 #include "runtime/clock.h"
 #include "runtime/player.h"
-#include "shell/app.h"
 
 #ifndef DRAVILO_VERSION
 #define DRAVILO_VERSION "0"
@@ -138,9 +138,10 @@ std::string defaultDataDir() {
   return {};
 }
 
-std::shared_ptr<rt::Library> loadLibrary(const std::string& pack) {
+// The pack, with the classes of `run` linked into it.
+std::shared_ptr<rt::Library> loadLibrary(const std::string& pack, app::App& run) {
   auto lib = content::loadPack(pack);
-  app::registerClasses(*lib);
+  run.link(*lib);
   return lib;
 }
 
@@ -168,14 +169,12 @@ void showBook(rt::Player& player) {
 int bookPages(const rt::Library& lib) {
   auto root = lib.find(lib.root);
   if (!root) return 0;
-  for (const auto& p : root->placements)
-    if (p.name == "mcCon" && p.type == rt::Placement::Type::Symbol)
-      if (auto book = lib.find(p.symbol)) return book->frames;
+  if (auto book = lib.find(lib.symbolOfInstance(lib.root, "mcCon"))) return book->frames;
   return root->frames;
 }
 
-void openPage(rt::Player& player, int page) {
-  if (app::gotoPage(page)) return;
+void openPage(app::App& run, rt::Player& player, int page) {
+  if (run.gotoPage(page)) return;
   if (auto* b = bookOf(player); b && b != player.root()) b->gotoAndStop(page);
 }
 
@@ -234,9 +233,10 @@ int runHeadless(const Args& a) {
 
 int runTour(const Args& a) {
   sdl::initTextAndImages();
+  app::App run;  // outlives the player below
   std::shared_ptr<rt::Library> lib;
   try {
-    lib = loadLibrary(packDir(a));
+    lib = loadLibrary(packDir(a), run);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dravilo: %s\n", e.what());
     return 1;
@@ -276,7 +276,7 @@ int runTour(const Args& a) {
   }
   int written = 0;
   for (int n = 1; n <= pages; ++n) {
-    openPage(player, n);
+    openPage(run, player, n);
     wait(250);
     auto img = player.renderStage(W, H);
     if (!img) continue;
@@ -310,7 +310,8 @@ int runApp(const Args& a) {
   if (const char* geo = std::getenv("DRAVILO_WINDOW"); geo && *geo) std::sscanf(geo, "%dx%d", &o.windowW, &o.windowH);
   // The pack loads on a worker while the window opens; the player is made here once both are done.
   std::string pack = packDir(a);
-  auto loading = std::async(std::launch::async, [pack] { return loadLibrary(pack); });
+  app::App run;  // outlives the runner's player
+  auto loading = std::async(std::launch::async, [pack, &run] { return loadLibrary(pack, run); });
   sdl::AppRunner runner(nullptr, o);
   bool window = runner.openWindow();
   std::shared_ptr<rt::Library> lib;
@@ -347,7 +348,7 @@ int runApp(const Args& a) {
       bookAt = -1;
     }
     if (pageAt >= 0 && now >= pageAt) {
-      openPage(player, *a.page);
+      openPage(run, player, *a.page);
       pageAt = -1;
     }
     if (shotAt >= 0 && now >= shotAt && !shotAsked) {

@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/web/web.h"
 #include "runtime/player.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ struct WebApp {
   web::PageServices services;
   std::unique_ptr<web::WebAudio> audio;
   std::shared_ptr<rt::Library> lib;
+  std::unique_ptr<app::App> run;  // this run's state: declared before the player, outlives it
   std::unique_ptr<rt::Player> player;
   driver::LiveApp live;
   int64_t nextNoteCheckUs = 0;
@@ -31,7 +32,9 @@ struct WebApp {
   bool firstFrame = false;
 
   void boot() {
-    app::resetStatics();
+    // A new run: its own state, the classes linked with it.
+    run = std::make_unique<app::App>();
+    run->link(*lib);
     rt::Platform p;
     p.audio = audio.get();
     p.stores = &stores;
@@ -80,15 +83,16 @@ EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBas
     if (platform::jsonNesting(text, content::MAX_JSON_DEPTH + 1) > content::MAX_JSON_DEPTH)
       throw content::PackError("scene.json is nested deeper than " + std::to_string(content::MAX_JSON_DEPTH) + " levels");
     a->lib = content::parseScene(text, packDir);
-    app::registerClasses(*a->lib);
     std::map<std::string, web::WebAudio::Sound> sounds;
     for (auto& [name, info] : a->lib->sounds) sounds[name] = {std::string(soundBase) + info.file, info.ms};
     a->audio = std::make_unique<web::WebAudio>(std::move(sounds), a->clock);
     a->notes = std::make_unique<web::PageNotifications>(a->stores, a->clock);
     WebApp* self = a.get();
     a->live.player = [self] { return self->player.get(); };
+    a->live.app = [self] { return self->run.get(); };
     a->live.restart = [self] {
       self->player.reset();
+      self->run.reset();
       self->dialog.answerOpen("");
       self->audio->stopAll();
       self->stores.closeAll();

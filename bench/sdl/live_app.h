@@ -12,10 +12,10 @@
 
 #include "common.h"
 #include "content/pack.h"
+#include "app/app.h"
 #include "driver/paths.h"
 #include "platform/sdl/runner.h"
 #include "runtime/clip.h"
-#include "shell/app.h"
 #include "shell/belmaro.h"
 
 namespace bench {
@@ -37,7 +37,7 @@ class LiveApp {
  public:
   LiveApp(const std::string& pack, const std::string& dataDir, bool mute = false) {
     auto lib = content::loadPack(pack);
-    app::registerClasses(*lib);
+    run_.link(*lib);
     std::filesystem::remove_all(dataDir);
     sdl::RunOptions o;
     o.dataDir = dataDir;
@@ -72,7 +72,7 @@ class LiveApp {
     auto* root = dynamic_cast<rt::Clip*>(player().root());
     if (root) root->gotoAndStop(std::string("main"));
   }
-  rt::Clip* book() { return Belmaro::THIS ? Belmaro::THIS->book() : nullptr; }
+  rt::Clip* book() { return run_.state().THIS ? run_.state().THIS->book() : nullptr; }
   int pages() {
     rt::Clip* b = book();
     return b ? b->totalFrames() : 0;
@@ -82,7 +82,7 @@ class LiveApp {
     return b ? b->currentFrame() : 0;
   }
   void gotoPage(int n) {
-    if (!app::gotoPage(n) && book()) book()->gotoAndStop(n);
+    if (!run_.gotoPage(n) && book()) book()->gotoAndStop(n);
   }
   rt::DisplayObject* find(const std::string& path) { return driver::findPath(player(), path); }
 
@@ -138,6 +138,7 @@ class LiveApp {
   }
 
  private:
+  app::App run_;  // outlives the runner's player
   std::unique_ptr<sdl::AppRunner> runner_;
   int64_t lastDueUs_ = 0;
 };

@@ -1,16 +1,17 @@
 // Text renders per frame once a page has settled: every page of the book is shown, allowed to
 // settle, then drawn for 48 more frames; each of those frames should shape no text at all.
+#include "app/app.h"
 #include "common.h"
 #include "content/pack.h"
 #include "platform/sdl/offscreen.h"
 #include "runtime/clip.h"
 #include "runtime/player.h"
-#include "shell/app.h"
 
 int main(int argc, char** argv) {
   std::string pack = bench::packDir(argc, argv);
+  app::App run;  // outlives the player
   auto lib = content::loadPack(pack);
-  app::registerClasses(*lib);
+  run.link(*lib);
   sdl::Fonts fonts(sdl::Assets{lib->baseDir, lib->fonts});
   sdl::OffscreenRenderer renderer(fonts);
   sdl::SdlTextMetrics metrics(fonts);
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   uint64_t settledRenders = 0, settledFrames = 0, texts = 0, firstRenders = 0;
   int64_t t0 = bench::monoUs();
   for (int n = 1; n <= pages; ++n) {
-    if (book && !app::gotoPage(n)) book->gotoAndStop(n);
+    if (book && !run.gotoPage(n)) book->gotoAndStop(n);
     firstRenders += frame();
     for (int i = 0; i < 24; ++i) frame();  // a second to settle (fades, narration start)
     for (int i = 0; i < 48; ++i) {

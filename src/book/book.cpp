@@ -18,7 +18,7 @@ bool scrollPage(int page) { return page == 1 || page == 2 || page == 3 || page =
 int whole(double v) { return static_cast<int>(v); }
 }  // namespace
 
-Book::Book(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
+Book::Book(std::shared_ptr<const rt::Symbol> symbol, AppState& app) : rt::Clip(std::move(symbol)), app_(app) {
   for (int page = 1; page <= totalFrames(); ++page) addFrameScript(page, [this, page] { enterPage(page); });
 }
 
@@ -46,7 +46,7 @@ void Book::enterPage(int page) {
   } else if (page == kGlobalStopPage) {
     rt::Player::get().stopAllSounds();
   } else {
-    Belmaro::stopAllSound();
+    app_.stopAllSound();
     if (scrollPage(page)) armScrollLater();
   }
 }
@@ -54,7 +54,6 @@ void Book::enterPage(int page) {
 void Book::enterIndex() {
   // Touch points (every pointer is one here); the mask only clips the list and is never drawn.
   if (auto* m = childByName("mcMask")) m->visible = false;
-  drag_ = false;
   stY = 0;
   pressX_ = 0;
   pressListY_ = 0;
@@ -63,7 +62,7 @@ void Book::enterIndex() {
 }
 
 void Book::enterLastPage() {
-  Belmaro::stopAllSound();
+  app_.stopAllSound();
   auto* paypal = childByName("btnPaypal");
   auto* bank = childByName("btnBankTransfer");
   if (paypal)
@@ -114,7 +113,7 @@ void Book::wireChapters() {
       int page = frameOfLabel("_" + key);
       if (page <= 0) return;  // no such chapter page: the index stays
       gotoAndStop(page);
-      if (Belmaro::THIS) Belmaro::THIS->manageNP();
+      if (app_.THIS) app_.THIS->manageNP();
     });
   }
 }
@@ -122,46 +121,14 @@ void Book::wireChapters() {
 void Book::setClipScroll() {
   auto* clip = childByName("clip");
   if (!clip) return;
-  auto& pl = rt::Player::get();
-  if (!scroller_) scroller_ = std::make_unique<rt::KineticScroller>(scrollSettings());
-  scroller_->setContent(clip->self(), clip->height(), pl.nowUs());
+  if (!scroll_) scroll_ = std::make_unique<rt::ScrollBinding>(scrollSettings());
   if (auto* m = childByName("mcMask")) clip->mask = m->self();
-  drag_ = false;
-  std::string key = "bookScroll#" + std::to_string(++armed_);
-  clip->on(rt::ev::POINTER_DOWN, "bookScroll", [this](rt::Event& e) {
-    auto* p = dynamic_cast<rt::PointerEvent*>(&e);
-    auto* c = childByName("clip");
-    if (!p || !c || drag_ || !scroller_) return;
-    scroller_->begin({p->stageX, p->stageY}, rt::Player::get().nowUs());
-    drag_ = true;
-    stY = whole(std::abs(c->y));
-    keepTicking();
-  });
-  clip->on(rt::ev::POINTER_MOVE, "bookScroll", [this](rt::Event& e) {
-    auto* p = dynamic_cast<rt::PointerEvent*>(&e);
-    if (!p || !drag_ || !scroller_) return;
-    scroller_->follow({p->stageX, p->stageY}, rt::Player::get().nowUs());
-  });
-  pl.stage().on(
-      rt::ev::POINTER_UP, key,
-      [this](rt::Event&) {
-        if (!scroller_) return;
-        scroller_->release(rt::Player::get().nowUs());
-        drag_ = false;
-        keepTicking();
-      },
-      clip->self());
-}
-
-void Book::keepTicking() {
-  if (ticking_ || !scroller_) return;
-  ticking_ = true;
-  rt::Player::get().tweens().ticker(self(), [this](int64_t now) {
-    scroller_->update(now);
-    bool more = scroller_->dragging() || scroller_->animating();
-    if (!more) ticking_ = false;
-    return more;
-  });
+  // The listeners belong to the page's clip and leave with it.
+  rt::ScrollBinding::Hooks hooks;
+  hooks.onPress = [this] {
+    if (auto* c = childByName("clip")) stY = whole(std::abs(c->y));
+  };
+  scroll_->attach(clip->self(), clip->self(), clip->height(), std::move(hooks));
 }
 
 int Book::getDiff() const {

@@ -3,7 +3,8 @@
 
 #include "lessons/drift.h"
 #include "runtime/clip.h"
-#include "runtime/scroller.h"
+#include "runtime/scroll_binding.h"
+#include "shell/app_state.h"
 
 // The book `mcCon`: one page per frame. Entering a page runs the book's own step for it (below)
 // and then the entry code of what is placed on the page. Pages 1, 2, 3 and 6 scroll their `clip`
@@ -16,8 +17,10 @@
 //   last       stopAllSound; the donation buttons open their popups, hidden in the store edition
 //   the rest   stopAllSound
 class Book : public rt::Clip, public lessons::DriftSource {
+  AppState& app_;
+
  public:
-  explicit Book(std::shared_ptr<const rt::Symbol> symbol);
+  Book(std::shared_ptr<const rt::Symbol> symbol, AppState& app);
 
   // Arms the scrolling of the current page's `clip`, with `mcMask` as its mask.
   void setClipScroll();
@@ -31,8 +34,8 @@ class Book : public rt::Clip, public lessons::DriftSource {
   static rt::ScrollerSettings scrollSettings();
 
   // The scroller (null until scrolling is first armed) and whether a drag is in progress.
-  const rt::KineticScroller* scroller() const { return scroller_.get(); }
-  bool dragging() const { return drag_; }
+  const rt::KineticScroller* scroller() const { return scroll_ ? &scroll_->scroller() : nullptr; }
+  bool dragging() const { return scroll_ && scroll_->dragging(); }
 
  private:
   void enterPage(int page);
@@ -40,12 +43,8 @@ class Book : public rt::Clip, public lessons::DriftSource {
   void enterLastPage();
   void armScrollLater();
   void wireChapters();
-  void keepTicking();
 
-  std::unique_ptr<rt::KineticScroller> scroller_;
-  bool drag_ = false;
+  std::unique_ptr<rt::ScrollBinding> scroll_;
   int stY = 0;
   int pressX_ = 0, pressListY_ = 0;  // the chapter tap test: the press and the list at the press
-  bool ticking_ = false;
-  int armed_ = 0;  // scroll arming count, for distinct listener keys
 };

@@ -12,10 +12,9 @@ namespace {
 rt::Player& player() { return rt::Player::get(); }
 }  // namespace
 
-BookmarkBar::BookmarkBar(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
+BookmarkBar::BookmarkBar(std::shared_ptr<const rt::Symbol> symbol, AppState& app) : rt::Clip(std::move(symbol)), app_(app) {
   addFrameScript(1, [this] {
     stop();
-    drag_ = false;
     armRowScroll();
     followed_ = 0;
     player().scheduler().after(self(), SETUP_DELAY_MS * 1000, [this] { setup(); });
@@ -40,7 +39,7 @@ void BookmarkBar::setup() {
   if (parent()) book_ = parent()->self();
   // The captions show the interface language.
   for (const char* n : {"bookmarkTopBorder", "lblBookmarkThisPage"})
-    if (auto* c = child<rt::Clip>(n)) c->gotoAndStop(Belmaro::lang);
+    if (auto* c = child<rt::Clip>(n)) c->gotoAndStop(app_.lang);
   if (auto* m = mark()) m->on(rt::ev::TAP, "tapMark", [this](rt::Event&) { tapMark(); });
   if (auto* w = window()) w->visible = false;
   if (auto* b = childByName("btnBookmarks")) b->on(rt::ev::TAP, "toggleList", [this](rt::Event&) { toggleList(); });
@@ -60,21 +59,21 @@ void BookmarkBar::setup() {
 void BookmarkBar::load() {
   auto book = std::dynamic_pointer_cast<rt::Clip>(book_.lock());
   const size_t length = static_cast<size_t>(book ? book->totalFrames() : 0) + 1;
-  if (auto* stores = player().platform().stores) Belmaro::so_Bookmark = stores->open(Const::SHARED_OBJ_NAME);
+  if (auto* stores = player().platform().stores) app_.so_Bookmark = stores->open(Const::SHARED_OBJ_NAME);
   std::optional<nlohmann::json> stored;
-  if (Belmaro::so_Bookmark) stored = Belmaro::so_Bookmark->get(KEY);
+  if (app_.so_Bookmark) stored = app_.so_Bookmark->get(KEY);
   auto got = book::readFlags(stored, length);
-  Belmaro::arrBookMe = std::move(got.flags);
+  app_.arrBookMe = std::move(got.flags);
   if (got.save) save();
   loaded_ = true;
   on(rt::ev::ENTER_FRAME, "followPage", [this](rt::Event&) { followPage(); });
 }
 
 void BookmarkBar::save() {
-  if (!Belmaro::so_Bookmark) return;
-  Belmaro::so_Bookmark->set(KEY, book::flagsJson(Belmaro::arrBookMe));
+  if (!app_.so_Bookmark) return;
+  app_.so_Bookmark->set(KEY, book::flagsJson(app_.arrBookMe));
   // A failed write leaves the marks as they are in memory; the learner is told once.
-  if (!Belmaro::so_Bookmark->flush()) book::bookmarksNotSaved(Belmaro::so_Bookmark->lastError());
+  if (!app_.so_Bookmark->flush()) book::bookmarksNotSaved(app_, app_.so_Bookmark->lastError());
 }
 
 void BookmarkBar::followPage() {
@@ -83,8 +82,8 @@ void BookmarkBar::followPage() {
   if (!book || !m) return;
   int page = book->currentFrame();
   if (page != followed_) followed_ = page;
-  if (followed_ < 0 || static_cast<size_t>(followed_) >= Belmaro::arrBookMe.size()) return;
-  bool flag = Belmaro::arrBookMe[static_cast<size_t>(followed_)];
+  if (followed_ < 0 || static_cast<size_t>(followed_) >= app_.arrBookMe.size()) return;
+  bool flag = app_.arrBookMe[static_cast<size_t>(followed_)];
   if (!flag && markRests("red")) m->play();
   if (flag && markRests("gray")) m->play();
 }
@@ -92,13 +91,13 @@ void BookmarkBar::followPage() {
 void BookmarkBar::tapMark() {
   auto* m = mark();
   size_t page = static_cast<size_t>(followed_);
-  if (m && followed_ > 0 && page < Belmaro::arrBookMe.size()) {
+  if (m && followed_ > 0 && page < app_.arrBookMe.size()) {
     if (markRests("gray")) {
-      Belmaro::arrBookMe[page] = true;
+      app_.arrBookMe[page] = true;
       m->play();
       save();
     } else if (markRests("red")) {
-      Belmaro::arrBookMe[page] = false;
+      app_.arrBookMe[page] = false;
       m->play();
       save();
     }
@@ -127,14 +126,14 @@ void BookmarkBar::refreshWindow() {
   auto* w = dynamic_cast<rt::Container*>(window());
   if (!w) return;
   size_t page = static_cast<size_t>(followed_);
-  bool flag = followed_ > 0 && page < Belmaro::arrBookMe.size() && Belmaro::arrBookMe[page];
+  bool flag = followed_ > 0 && page < app_.arrBookMe.size() && app_.arrBookMe[page];
   if (auto* add = w->childByName("btnAddBookMark")) add->visible = !flag;
   if (auto* rem = w->childByName("btnRemoveBookmark")) rem->visible = flag;
   rt::Container* list = rows();
   if (!list) return;
   list->removeAllChildren();
-  for (size_t p = 1; p < Belmaro::arrBookMe.size(); ++p) {
-    if (!Belmaro::arrBookMe[p]) continue;
+  for (size_t p = 1; p < app_.arrBookMe.size(); ++p) {
+    if (!app_.arrBookMe[p]) continue;
     auto row = player().library().create(ROW_SYMBOL);
     auto* rc = dynamic_cast<rt::Container*>(row.get());
     if (!rc) continue;
@@ -148,7 +147,7 @@ void BookmarkBar::refreshWindow() {
     if (auto* d = rc->childByName("btnDeleteBook"))
       d->on(rt::ev::TAP, "deleteRow", [this, n](rt::Event&) { deleteRow(n); });
   }
-  if (scroller_) scroller_->setContentLength(list->height());
+  if (scroll_.attached()) scroll_.setContentLength(list->height());
 }
 
 void BookmarkBar::openRow(int page) {
@@ -156,12 +155,12 @@ void BookmarkBar::openRow(int page) {
   auto book = std::dynamic_pointer_cast<rt::Clip>(book_.lock());
   if (!book) return;
   book->gotoAndStop(page);
-  if (Belmaro::THIS) Belmaro::THIS->manageNP();
+  if (app_.THIS) app_.THIS->manageNP();
 }
 
 void BookmarkBar::deleteRow(int page) {
-  if (page <= 0 || static_cast<size_t>(page) >= Belmaro::arrBookMe.size()) return;
-  Belmaro::arrBookMe[static_cast<size_t>(page)] = false;
+  if (page <= 0 || static_cast<size_t>(page) >= app_.arrBookMe.size()) return;
+  app_.arrBookMe[static_cast<size_t>(page)] = false;
   if (page == followed_ && markRests("red")) {
     if (auto* m = mark()) m->play();
   }
@@ -178,37 +177,6 @@ void BookmarkBar::armRowScroll() {
   if (!list) return;
   rt::ScrollerSettings s = Book::scrollSettings();
   s.viewH = 610;
-  scroller_ = std::make_unique<rt::KineticScroller>(s);
-  scroller_->setContent(list->self(), list->height(), player().nowUs());
-  list->on(rt::ev::POINTER_DOWN, "rowScroll", [this](rt::Event& e) {
-    auto* p = dynamic_cast<rt::PointerEvent*>(&e);
-    if (!p || drag_) return;
-    scroller_->begin({p->stageX, p->stageY}, player().nowUs());
-    drag_ = true;
-    keepTicking();
-  });
-  list->on(rt::ev::POINTER_MOVE, "rowScroll", [this](rt::Event& e) {
-    auto* p = dynamic_cast<rt::PointerEvent*>(&e);
-    if (!p || !drag_) return;
-    scroller_->follow({p->stageX, p->stageY}, player().nowUs());
-  });
-  player().stage().on(
-      rt::ev::POINTER_UP, "rowScroll",
-      [this](rt::Event&) {
-        scroller_->release(player().nowUs());
-        drag_ = false;
-        keepTicking();
-      },
-      self());
-}
-
-void BookmarkBar::keepTicking() {
-  if (ticking_) return;
-  ticking_ = true;
-  player().tweens().ticker(self(), [this](int64_t now) {
-    scroller_->update(now);
-    bool more = scroller_->dragging() || scroller_->animating();
-    if (!more) ticking_ = false;
-    return more;
-  });
+  scroll_.setSettings(s);
+  scroll_.attach(list->self(), self(), list->height());
 }

@@ -3,16 +3,19 @@
 #include <string>
 
 #include "runtime/clip.h"
-#include "runtime/scroller.h"
+#include "runtime/scroll_binding.h"
+#include "shell/app_state.h"
 
 // The bookmark bar `mcBookMe`, a child of the book that stays while the pages change. Its mark
 // `mcBookMark` rests on "gray" or "red" and follows the shown page every frame; `btnBookmarks`
 // opens the list window `mcWinBookList`, whose rows (`BarBgBookRow`, in `mcCon`) open or delete
-// a bookmark. The flags live in Belmaro::arrBookMe and in the local store "Dravilo_free" under
+// a bookmark. The flags live in the run's arrBookMe and in the local store "Dravilo_free" under
 // `arrBookMe`, written after every change.
 class BookmarkBar : public rt::Clip {
+  AppState& app_;
+
  public:
-  explicit BookmarkBar(std::shared_ptr<const rt::Symbol> symbol);
+  BookmarkBar(std::shared_ptr<const rt::Symbol> symbol, AppState& app);
 
   static constexpr int SETUP_DELAY_MS = 50;
   static constexpr double ROW_TOP = 162;
@@ -43,12 +46,9 @@ class BookmarkBar : public rt::Clip {
   rt::DisplayObject* window() const;
   rt::Container* rows() const;
   void armRowScroll();
-  void keepTicking();
 
   std::weak_ptr<rt::DisplayObject> book_;
   int followed_ = 0;
-  bool drag_ = false;
   bool loaded_ = false;
-  bool ticking_ = false;
-  std::unique_ptr<rt::KineticScroller> scroller_;
+  rt::ScrollBinding scroll_;
 };

@@ -4,7 +4,7 @@
 #include "runtime/text_field.h"
 #include "shell/belmaro.h"
 
-PageDialog::PageDialog(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
+PageDialog::PageDialog(std::shared_ptr<const rt::Symbol> symbol, AppState& app) : rt::Clip(std::move(symbol)), app_(app) {
   addFrameScript(1, [this] {
     stop();
     visible = false;  // the dialog starts hidden
@@ -29,7 +29,7 @@ std::optional<int> PageDialog::pageOfEntry(const std::string& entry, int pageCou
 void PageDialog::setup() {
   auto* entry = child<rt::TextField>("txtPage");
   if (entry) entry->setRestrict("0-9");
-  rt::Clip* book = Belmaro::ROOT ? Belmaro::ROOT->book() : nullptr;
+  rt::Clip* book = app_.ROOT ? app_.ROOT->book() : nullptr;
   if (book) {
     book_ = book->self();
     pageCount_ = book->totalFrames();
@@ -48,7 +48,7 @@ void PageDialog::goHandler() {
   if (!page) return;  // ignored: the dialog stays open and keeps the entry
   visible = false;
   book->gotoAndStop(*page);
-  if (Belmaro::THIS) Belmaro::THIS->manageNP();
+  if (app_.THIS) app_.THIS->manageNP();
 }
 
 void PageDialog::bgHandler() { visible = false; }

@@ -4,13 +4,16 @@
 #include <string>
 
 #include "runtime/clip.h"
+#include "shell/app_state.h"
 
 // The go-to-page dialog `mcPageDialog`: an entry field `txtPage` (digits only), the page count
 // in `txtMax`, a go button `btnGo` and a backdrop `mcPopBg`. Set up 40 ms after it is made; the
 // entry is never cleared, so reopening shows the last number typed.
 class PageDialog : public rt::Clip {
+  AppState& app_;
+
  public:
-  explicit PageDialog(std::shared_ptr<const rt::Symbol> symbol);
+  PageDialog(std::shared_ptr<const rt::Symbol> symbol, AppState& app);
 
   static constexpr int SETUP_DELAY_MS = 40;
 

@@ -7,24 +7,14 @@
 
 namespace book {
 
-std::string symbolOfInstance(const rt::Library& lib, const std::string& in, const std::string& instance,
-                             int frame) {
-  auto s = lib.find(in);
-  if (!s) return "";
-  for (auto& p : s->placements)
-    if (p.name == instance && p.type == rt::Placement::Type::Symbol && (frame == 0 || p.spans(frame)))
-      return p.symbol;
-  return "";
-}
-
-void registerClasses(rt::Library& lib) {
+void registerClasses(rt::Library& lib, AppState& state) {
   // The book is whatever the main timeline places as `mcCon`; the rest are found inside it.
-  const std::string bookSym = symbolOfInstance(lib, lib.root, "mcCon");
+  const std::string bookSym = lib.symbolOfInstance(lib.root, "mcCon");
   if (bookSym.empty()) return;
-  lib.link<Book>(bookSym);
-  if (auto s = symbolOfInstance(lib, bookSym, "clip", 1); !s.empty()) lib.link<IndexChapter>(s);
-  if (auto s = symbolOfInstance(lib, bookSym, "mcBookMe"); !s.empty()) lib.link<BookmarkBar>(s);
-  if (auto s = symbolOfInstance(lib, lib.root, "mcPageDialog"); !s.empty()) lib.link<PageDialog>(s);
+  linkWithState<Book>(lib, bookSym, state);
+  if (auto s = lib.symbolOfInstance(bookSym, "clip", 1); !s.empty()) linkWithState<IndexChapter>(lib, s, state);
+  if (auto s = lib.symbolOfInstance(bookSym, "mcBookMe"); !s.empty()) linkWithState<BookmarkBar>(lib, s, state);
+  if (auto s = lib.symbolOfInstance(lib.root, "mcPageDialog"); !s.empty()) linkWithState<PageDialog>(lib, s, state);
 }
 
 }  // namespace book

@@ -1,14 +1,8 @@
 #pragma once
-#include <string>
-
 #include "runtime/library.h"
+#include "shell/app_state.h"
 
 namespace book {
-// Links this folder's classes to their symbol names.
-void registerClasses(rt::Library& lib);
-
-// The symbol placed under an instance name on a symbol's timeline (on `frame`, or on any frame
-// when 0); "" when none.
-std::string symbolOfInstance(const rt::Library& lib, const std::string& in, const std::string& instance,
-                             int frame = 0);
+// Links this folder's classes to their symbol names; their instances share `state`.
+void registerClasses(rt::Library& lib, AppState& state);
 }  // namespace book

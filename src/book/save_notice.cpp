@@ -9,22 +9,13 @@
 
 namespace book {
 
-namespace {
-// The run that has been told: its main timeline (a new run has a new one).
-std::weak_ptr<rt::DisplayObject>& toldRun() {
-  static std::weak_ptr<rt::DisplayObject> run;
-  return run;
-}
-}  // namespace
-
-void bookmarksNotSaved(const std::string& detail) {
+void bookmarksNotSaved(AppState& state, const std::string& detail) {
   auto& player = rt::Player::get();
   if (auto* log = player.platform().log) log->debug("the bookmarks could not be saved: " + detail);
   rt::DisplayObject* root = player.root();
   if (!root) return;
-  auto run = root->self();
-  if (!toldRun().expired() && toldRun().lock() == run) return;
-  toldRun() = run;
+  if (state.saveNoticeShown) return;
+  state.saveNoticeShown = true;
 
   auto* top = dynamic_cast<rt::Container*>(root);
   if (!top) return;

@@ -1,12 +1,14 @@
 #pragma once
 #include <string>
 
+#include "shell/app_state.h"
+
 namespace book {
 
 // The learner's one word that the bookmarks could not be written: a short line in Hindi over
 // the bottom of the stage for a few seconds, once a run (the marks stay in memory meanwhile).
 // The log gets `detail` (the folder and the error) every time.
-void bookmarksNotSaved(const std::string& detail);
+void bookmarksNotSaved(AppState& state, const std::string& detail);
 
 inline const std::string SAVE_NOTICE_NAME = "mcSaveNotice";
 inline const std::string SAVE_NOTICE_TEXT = "बुकमार्क सहेजे नहीं जा सके";

@@ -9,7 +9,7 @@
 #include "content/pack.h"
 #include "driver/paths.h"
 #include "driver/session.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace driver {
 
@@ -196,7 +196,7 @@ json Session::command(const std::string& cmd, const std::vector<std::string>& w,
     needArgs(1);
     double n = number(1);
     if (n != std::floor(n)) return error("a page is a whole number");
-    if (!app::gotoPage(static_cast<int>(n))) return error("no page " + w[1]);
+    if (!app_->gotoPage(static_cast<int>(n))) return error("no page " + w[1]);
     return nullptr;
   }
   if (cmd == "get") {

@@ -5,7 +5,6 @@
 
 #include "driver/paths.h"
 #include "driver/session.h"
-#include "shell/app.h"
 
 namespace driver {
 
@@ -81,7 +80,8 @@ json liveCommand(LiveApp& app, const std::string& raw) {
     rt::Player* p = app.player();
     if (!p) return error("the app is not running");
     if (cmd == "state") {
-      json s = app::stateJson();
+      app::App* run = app.app ? app.app() : nullptr;
+      json s = run ? run->stateJson() : json::object();
       s["t"] = std::round(p->nowMs() * 100) / 100;
       s["exited"] = p->exitRequested();
       s["streams"] = streamsOf(*p);
@@ -154,7 +154,8 @@ json liveCommand(LiveApp& app, const std::string& raw) {
       needArgs(1);
       double n = number(1);
       if (n != std::floor(n)) return error("a page is a whole number");
-      if (!app::gotoPage(static_cast<int>(n))) return error("no page " + w[1]);
+      app::App* run = app.app ? app.app() : nullptr;
+      if (!run || !run->gotoPage(static_cast<int>(n))) return error("no page " + w[1]);
       return nullptr;
     }
     if (cmd == "get") {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app.h"
 #include "runtime/player.h"
 
 namespace driver {
@@ -14,6 +15,8 @@ namespace driver {
 // What only the platform knows comes through the hooks.
 struct LiveApp {
   std::function<rt::Player*()> player;
+  // This run of the app (its shared state, the book), or null before the first boot.
+  std::function<app::App*()> app;
   std::function<void()> restart;
   // The platform's part of `state`: sounds, dialog, notifications, opened, shared, mail.
   std::function<nlohmann::json()> platformState;

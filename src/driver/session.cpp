@@ -7,7 +7,6 @@
 
 #include "content/pack.h"
 #include "driver/paths.h"
-#include "shell/app.h"
 
 namespace driver {
 
@@ -25,7 +24,6 @@ Session::Session(const Options& o) : opts_(o) {
   std::filesystem::create_directories(dir);
   stores_ = std::make_unique<platform::FileStoreProvider>(dir);
   library_ = content::loadPack(o.pack);
-  app::registerClasses(*library_);
   std::map<std::string, int> lengths;
   for (auto& [name, info] : library_->sounds) lengths[name] = info.ms;
   audio_.setLengths(std::move(lengths));
@@ -33,10 +31,15 @@ Session::Session(const Options& o) : opts_(o) {
   clock_.setWallBase(1767258000000);
 }
 
-Session::~Session() { player_.reset(); }
+Session::~Session() {
+  player_.reset();
+  app_.reset();
+}
 
 void Session::boot() {
-  app::resetStatics();
+  // A new run: its own state, the classes linked with it.
+  app_ = std::make_unique<app::App>();
+  app_->link(*library_);
   rt::Platform p;
   p.audio = &audio_;
   p.stores = stores_.get();
@@ -63,6 +66,7 @@ void Session::boot() {
 
 void Session::restart() {
   player_.reset();
+  app_.reset();
   // A dialog of the old run goes with it; every other platform record carries on.
   if (dialog_.open()) dialog_.answer("");
   audio_.stopAll();
@@ -78,7 +82,7 @@ void Session::wait(double ms) {
 }
 
 json Session::state() {
-  json s = app::stateJson();
+  json s = app_->stateJson();
   s["t"] = round2(player_->nowMs());
   s["exited"] = player_->exitRequested();
   // What is audible now.
@@ -122,11 +126,8 @@ json Session::state() {
 
 json Session::pages() {
   // The book is the main timeline's child `mcCon`; its frames are the pages.
-  auto root = library_->find(library_->root);
   std::shared_ptr<const rt::Symbol> book;
-  if (root)
-    for (auto& p : root->placements)
-      if (p.name == "mcCon" && p.type == rt::Placement::Type::Symbol) book = library_->find(p.symbol);
+  if (auto sym = library_->symbolOfInstance(library_->root, "mcCon"); !sym.empty()) book = library_->find(sym);
   if (!book) return json{{"error", "the pack has no book mcCon"}};
   json out = json::array();
   for (int f = 1; f <= book->frames; ++f) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app.h"
 #include "driver/driver.h"
 #include "platform/headless/headless.h"
 #include "platform/store.h"
@@ -14,7 +15,8 @@
 namespace driver {
 
 // The app on the headless backend: a virtual clock and recording platform services that carry
-// on across restarts, and the app itself, which does not.
+// on across restarts, and the app itself, which does not: each boot makes a new run with its own
+// state.
 class Session {
  public:
   explicit Session(const Options& o);
@@ -23,6 +25,8 @@ class Session {
   void boot();
   void restart();
   rt::Player& player() { return *player_; }
+  // This run of the app and the state its screens share.
+  app::App& app() { return *app_; }
   bool exited() const { return player_ && player_->exitRequested(); }
   // Advances the virtual clock, running frames, timers, tweens and sound in order.
   void wait(double ms);
@@ -47,6 +51,8 @@ class Session {
   headless::RecordingServices services_;
   std::unique_ptr<platform::FileStoreProvider> stores_;
   std::shared_ptr<rt::Library> library_;
+  // The run goes before its state: the player is declared after the app.
+  std::unique_ptr<app::App> app_;
   std::unique_ptr<rt::Player> player_;
 };
 

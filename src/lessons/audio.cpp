@@ -1,7 +1,5 @@
 #include "lessons/audio.h"
 
-#include "shell/belmaro.h"
-
 namespace lessons {
 
 std::string segmentLabel(const std::string& buttonName) {
@@ -9,17 +7,6 @@ std::string segmentLabel(const std::string& buttonName) {
   if (auto at = rest.find("btn"); at != std::string::npos) rest.erase(at, 3);
   return "_" + rest;
 }
-
-rt::Clip* mainBook() { return Belmaro::ROOT ? Belmaro::ROOT->book() : nullptr; }
-
-void showPause() {
-  if (Belmaro::ROOT)
-    if (auto* p = Belmaro::ROOT->control("btnPause")) p->visible = true;
-}
-
-rt::Clip* alphabetTrack() { return Belmaro::ROOT ? Belmaro::ROOT->child<rt::Clip>("mcAlifBaTaSnd") : nullptr; }
-
-void playIntoChannel(const rt::Sound& s) { Belmaro::SndChannel = s.play(); }
 
 bool playSegment(rt::Clip* track, const std::string& label) {
   if (!track || track->frameOfLabel(label) == 0) return false;

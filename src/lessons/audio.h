@@ -1,6 +1,6 @@
 #pragma once
-// What page code does with the shared audio state: start a single sound, play a segment of a
-// track, show the pause button, reach the book and the alphabet track.
+// What page code does with a track: play one of its segments, send it to rest. The shared audio
+// state itself (the channel, the pause button, the global stop) is the run's AppState.
 #include <string>
 
 #include "runtime/clip.h"
@@ -11,16 +11,6 @@ namespace lessons {
 // The label a segment button plays: "_" and the button's name with its first "btn" removed
 // ("btn7" → "_7", "btn1_2" → "_1_2"). A name without "btn" gives "_" and the name unchanged.
 std::string segmentLabel(const std::string& buttonName);
-
-// The main timeline's book `mcCon` and the pause button; null when absent.
-rt::Clip* mainBook();
-void showPause();
-
-// The alphabet track on the main timeline, or null.
-rt::Clip* alphabetTrack();
-
-// Starts a packaged sound and keeps its channel in `SndChannel` (empty when no channel comes).
-void playIntoChannel(const rt::Sound& s);
 
 // Sends `track` to `label` and plays it when the track has that label. A track that lacks the
 // label is left where it stands. Returns whether it plays.

@@ -149,8 +149,8 @@ const ControllerRow* findController(const std::string& name) {
   return nullptr;
 }
 
-LessonPage::LessonPage(std::shared_ptr<const rt::Symbol> s, const ControllerRow& row)
-    : rt::Clip(std::move(s)), row_(row), narration_(row.narration) {
+LessonPage::LessonPage(std::shared_ptr<const rt::Symbol> s, AppState& app, const ControllerRow& row)
+    : rt::Clip(std::move(s)), app_(app), row_(row), narration_(row.narration) {
   addFrameScript(1, [this] { entry(); });
   // This content measures its own drift where the book offers none: the press that begins a
   // drag records where the content stood.
@@ -166,8 +166,8 @@ int LessonPage::getDiff() const {
 
 void LessonPage::entry() {
   stop();
-  Belmaro::stopAllSound();
-  if (!row_.narration.empty()) playIntoChannel(narration_);
+  app_.stopAllSound();
+  if (!row_.narration.empty()) app_.playIntoChannel(narration_);
   for (auto& w : row_.wires) {
     if (w.act == Act::Segment) {
       auto* cont = dynamic_cast<rt::Container*>(childByName(w.instance));
@@ -199,49 +199,49 @@ void LessonPage::act(const Wire& w, const std::string& buttonName) {
       segment(w, buttonName);
       return;
     case Act::Single:
-      Belmaro::stopAllSound();
-      playIntoChannel(w.arg == row_.narration ? narration_ : rt::Sound(w.arg));
-      showPause();
+      app_.stopAllSound();
+      app_.playIntoChannel(w.arg == row_.narration ? narration_ : rt::Sound(w.arg));
+      app_.showPause();
       return;
     case Act::Board:
-      Belmaro::stopAllSound();
-      playIntoChannel(rt::Sound(w.arg));
+      app_.stopAllSound();
+      app_.playIntoChannel(rt::Sound(w.arg));
       if (auto* h = childClip(book, "mcHeadSnd")) h->gotoAndPlay(2);
-      showPause();
+      app_.showPause();
       return;
     case Act::BoardHolds:
-      Belmaro::stopAllSound();
+      app_.stopAllSound();
       rest(childClip(book, S1));
       rest(childClip(book, S2));
-      playIntoChannel(rt::Sound(w.arg));
-      showPause();
+      app_.playIntoChannel(rt::Sound(w.arg));
+      app_.showPause();
       return;
     case Act::SubHeading: {
-      Belmaro::stopAllSound();
+      app_.stopAllSound();
       rt::Clip* c = childClip(book, w.clip);
       if (!c) return;  // a page without the clip only stops the sound
       if (w.arg.empty())
         c->gotoAndPlay(2);
       else
         c->gotoAndPlay(w.arg);
-      showPause();
+      app_.showPause();
       return;
     }
     case Act::HeadReplay:
-      Belmaro::stopAllSound();
-      playIntoChannel(narration_);
+      app_.stopAllSound();
+      app_.playIntoChannel(narration_);
       rest(childClip(book, "mcHeadSnd"));
-      showPause();
+      app_.showPause();
       return;
     case Act::Icon:
-      Belmaro::stopAllSound();
+      app_.stopAllSound();
       if (auto* icon = child<rt::Clip>("mcIcon")) icon->gotoAndPlay(1);
       return;
   }
 }
 
 void LessonPage::segment(const Wire& w, const std::string& buttonName) {
-  Belmaro::stopAllSound();
+  app_.stopAllSound();
   if (row_.drift == Drift::SegmentAfterStop && getDiff() > kMaxDrift) return;
   const std::string label = segmentLabel(buttonName);
   rt::Clip* track = childClip(page(), w.arg);
@@ -252,8 +252,8 @@ void LessonPage::segment(const Wire& w, const std::string& buttonName) {
   playSegment(track, label);
   if (!w.clip.empty() && (track || !w.indicatorNeedsTrack))
     if (auto* ind = child<rt::Clip>(w.clip)) ind->gotoAndPlay(label);
-  showPause();
-  Belmaro::FRAME_STR = label;
+  app_.showPause();
+  app_.FRAME_STR = label;
 }
 
 }  // namespace lessons

@@ -8,6 +8,7 @@
 
 #include "runtime/clip.h"
 #include "runtime/sound.h"
+#include "shell/app_state.h"
 
 namespace lessons {
 
@@ -43,8 +44,10 @@ const std::vector<ControllerRow>& controllerRows();
 const ControllerRow* findController(const std::string& name);
 
 class LessonPage : public rt::Clip {
+  AppState& app_;
+
  public:
-  LessonPage(std::shared_ptr<const rt::Symbol> s, const ControllerRow& row);
+  LessonPage(std::shared_ptr<const rt::Symbol> s, AppState& app, const ControllerRow& row);
   const ControllerRow& row() const { return row_; }
 
   // The book's drift measure, or this content's own from its last press.

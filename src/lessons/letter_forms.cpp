@@ -32,10 +32,10 @@ constexpr FormsPage kForms2[] = {
 // The replay handlers' names, after the page's button: btnSnd1 → playFatha, btnSndN → playNFatha.
 std::string replayKey(int page) { return page == 1 ? "playFatha" : "play" + std::to_string(page) + "Fatha"; }
 
-void playWithPause(const rt::Sound& s) {
-  Belmaro::stopAllSound();
-  playIntoChannel(s);
-  showPause();
+void playWithPause(AppState& app, const rt::Sound& s) {
+  app.stopAllSound();
+  app.playIntoChannel(s);
+  app.showPause();
 }
 }  // namespace
 
@@ -44,18 +44,18 @@ const FormsPage* forms2Pages(size_t* count) {
   return kForms2;
 }
 
-CharsForms::CharsForms(std::shared_ptr<const rt::Symbol> s, bool stopsOnTurn, std::string narration)
-    : rt::Clip(std::move(s)), stopsOnTurn_(stopsOnTurn), narration_(std::move(narration)) {
+CharsForms::CharsForms(std::shared_ptr<const rt::Symbol> s, AppState& app, bool stopsOnTurn, std::string narration)
+    : rt::Clip(std::move(s)), app_(app), stopsOnTurn_(stopsOnTurn), narration_(std::move(narration)) {
   addFrameScript(1, [this] { entry(); });
 }
 
 void CharsForms::entry() {
   stop();
-  Belmaro::stopAllSound();
+  app_.stopAllSound();
   if (!narration_.name().empty()) {
-    playIntoChannel(narration_);
+    app_.playIntoChannel(narration_);
     if (auto* b = childByName("btnMufradaat"))
-      b->on(rt::ev::TAP, "play21Handler", [this](rt::Event&) { playWithPause(narration_); }, self());
+      b->on(rt::ev::TAP, "play21Handler", [this](rt::Event&) { playWithPause(app_, narration_); }, self());
   }
   // btnNext keeps the visibility it was placed with; manageNP is not run at entry.
   if (auto* p = childByName("btnPrev")) {
@@ -79,10 +79,10 @@ void CharsForms::manageNP() {
     prev->visible = at != 1;
     next->visible = at != last;
   }
-  if (stopsOnTurn_) Belmaro::stopAllSound();
+  if (stopsOnTurn_) app_.stopAllSound();
 }
 
-FormsBook::FormsBook(std::shared_ptr<const rt::Symbol> s) : rt::Clip(std::move(s)) {
+FormsBook::FormsBook(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
   struct Row {
     int page;
     const char* button;
@@ -98,43 +98,43 @@ FormsBook::FormsBook(std::shared_ptr<const rt::Symbol> s) : rt::Clip(std::move(s
       // Page 29 keeps the sound it creates on arrival; the others create theirs at each tap.
       if (r.page == 29) page29_ = rt::Sound(r.sound);
       if (auto* b = childByName(r.button))
-        b->on(rt::ev::TAP, r.key, [this, r](rt::Event&) { playWithPause(r.page == 29 ? page29_ : rt::Sound(r.sound)); },
+        b->on(rt::ev::TAP, r.key, [this, r](rt::Event&) { playWithPause(app_, r.page == 29 ? page29_ : rt::Sound(r.sound)); },
               self());
     });
   }
 }
 
-Forms2Book::Forms2Book(std::shared_ptr<const rt::Symbol> s) : rt::Clip(std::move(s)) {
+Forms2Book::Forms2Book(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
   for (const FormsPage& p : kForms2) {
     addFrameScript(p.page, [this, p] {
       stop();
-      Belmaro::stopAllSound();
+      app_.stopAllSound();
       current_ = rt::Sound(p.sound);
-      playIntoChannel(current_);
+      app_.playIntoChannel(current_);
       rt::Sound mine(p.sound);
       if (auto* b = childByName("btnSnd" + std::to_string(p.page)))
-        b->on(rt::ev::TAP, replayKey(p.page), [mine](rt::Event&) {
-              Belmaro::stopAllSound();
-              playIntoChannel(mine);
+        b->on(rt::ev::TAP, replayKey(p.page), [this, mine](rt::Event&) {
+              app_.stopAllSound();
+              app_.playIntoChannel(mine);
             }, self());
     });
   }
 }
 
-SpeakingPicture::SpeakingPicture(std::shared_ptr<const rt::Symbol> s) : rt::Clip(std::move(s)) {
+SpeakingPicture::SpeakingPicture(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
   addFrameScript(2, [this] {
     stop();
-    playIntoChannel(rt::Sound("SndMatra"));
+    app_.playIntoChannel(rt::Sound("SndMatra"));
   });
 }
 
-ReplayingHeading::ReplayingHeading(std::shared_ptr<const rt::Symbol> s, int scriptFrame, std::string sound)
-    : rt::Clip(std::move(s)), sound_(std::move(sound)) {
+ReplayingHeading::ReplayingHeading(std::shared_ptr<const rt::Symbol> s, AppState& app, int scriptFrame, std::string sound)
+    : rt::Clip(std::move(s)), app_(app), sound_(std::move(sound)) {
   addFrameScript(scriptFrame, [this] {
     stop();
     if (!sound_.name().empty()) {
-      Belmaro::stopAllSound();
-      playIntoChannel(sound_);
+      app_.stopAllSound();
+      app_.playIntoChannel(sound_);
     }
     // Keyed: reaching this frame again attaches nothing more.
     if (auto* h = childByName("mcHead")) h->on(rt::ev::CLICK, "headClickHandler", [this](rt::Event&) { play(); }, self());

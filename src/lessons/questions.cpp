@@ -27,8 +27,8 @@ const std::vector<QuestionRow>& questionRows() {
   return rows;
 }
 
-QuestionPage::QuestionPage(std::shared_ptr<const rt::Symbol> s, const QuestionRow& row)
-    : rt::Clip(std::move(s)), row_(row) {
+QuestionPage::QuestionPage(std::shared_ptr<const rt::Symbol> s, AppState& app, const QuestionRow& row)
+    : rt::Clip(std::move(s)), app_(app), row_(row) {
   addFrameScript(1, [this] { entry(); });
 }
 
@@ -41,8 +41,8 @@ std::string QuestionPage::soundOf(const std::string& button) const {
 
 void QuestionPage::entry() {
   stop();
-  Belmaro::stopAllSound();
-  playIntoChannel(title_);
+  app_.stopAllSound();
+  app_.playIntoChannel(title_);
   sounds_.clear();
   for (const char* s : row_.sounds) sounds_.emplace_back(s);
   std::vector<std::string> buttons;
@@ -53,14 +53,14 @@ void QuestionPage::entry() {
 }
 
 void QuestionPage::playUpHandler(const std::string& button) {
-  Belmaro::stopAllSound();
+  app_.stopAllSound();
   if (button == "btnHead") {
-    playIntoChannel(title_);
+    app_.playIntoChannel(title_);
   } else {
     for (size_t i = 0; i < sounds_.size(); ++i)
-      if (buttonName(i) == button) playIntoChannel(sounds_[i]);
+      if (buttonName(i) == button) app_.playIntoChannel(sounds_[i]);
   }
-  showPause();
+  app_.showPause();
 }
 
 }  // namespace lessons

@@ -8,6 +8,7 @@
 
 #include "runtime/clip.h"
 #include "runtime/sound.h"
+#include "shell/app_state.h"
 
 namespace lessons {
 
@@ -21,8 +22,10 @@ const std::vector<QuestionRow>& questionRows();
 inline const std::string kTitleSound = "sawaljawab";
 
 class QuestionPage : public rt::Clip {
+  AppState& app_;
+
  public:
-  QuestionPage(std::shared_ptr<const rt::Symbol> s, const QuestionRow& row);
+  QuestionPage(std::shared_ptr<const rt::Symbol> s, AppState& app, const QuestionRow& row);
   // The sound of a button by its name ("" for none).
   std::string soundOf(const std::string& button) const;
 

@@ -7,12 +7,13 @@
 
 namespace lessons {
 
-void registerClasses(rt::Library& lib) {
+void registerClasses(rt::Library& lib, AppState& state) {
+  AppState* st = &state;
   size_t n = 0;
   const TrackRow* tracks = trackRows(&n);
   for (size_t i = 0; i < n; ++i) {
     Repeat v = tracks[i].variant;
-    lib.link(tracks[i].symbol, [v](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<SoundTrack>(std::move(s), v); });
+    linkWithState<SoundTrack>(lib, tracks[i].symbol, state, v);
   }
   const HeadingRow* heads = headingRows(&n);
   for (size_t i = 0; i < n; ++i) {
@@ -22,24 +23,19 @@ void registerClasses(rt::Library& lib) {
   }
   for (const ControllerRow& row : controllerRows()) {
     const ControllerRow* r = &row;
-    lib.link(row.name, [r](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<LessonPage>(std::move(s), *r); });
+    lib.link(row.name, [st, r](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<LessonPage>(std::move(s), *st, *r); });
   }
   for (const QuestionRow& row : questionRows()) {
     const QuestionRow* r = &row;
-    lib.link(row.name, [r](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<QuestionPage>(std::move(s), *r); });
+    lib.link(row.name, [st, r](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<QuestionPage>(std::move(s), *st, *r); });
   }
-  lib.link("mcCharsForms", [](std::shared_ptr<const rt::Symbol> s) {
-    return std::make_shared<CharsForms>(std::move(s), true, "akshro_ke_vifinn_roop_head");
-  });
-  lib.link("mcCharsExtraForms",
-           [](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<CharsForms>(std::move(s), false, ""); });
-  lib.link<FormsBook>("mcForms");
-  lib.link<Forms2Book>("mcForms2");
-  lib.link<SpeakingPicture>("mcharkaaat");
-  lib.link("excercise",
-           [](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<ReplayingHeading>(std::move(s), 2, "SndMusk"); });
-  lib.link("yaddastkhail",
-           [](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<ReplayingHeading>(std::move(s), 62, ""); });
+  linkWithState<CharsForms>(lib, "mcCharsForms", state, true, std::string("akshro_ke_vifinn_roop_head"));
+  linkWithState<CharsForms>(lib, "mcCharsExtraForms", state, false, std::string());
+  linkWithState<FormsBook>(lib, "mcForms", state);
+  linkWithState<Forms2Book>(lib, "mcForms2", state);
+  linkWithState<SpeakingPicture>(lib, "mcharkaaat", state);
+  linkWithState<ReplayingHeading>(lib, "excercise", state, 2, std::string("SndMusk"));
+  linkWithState<ReplayingHeading>(lib, "yaddastkhail", state, 62, std::string());
 }
 
 }  // namespace lessons

@@ -1,7 +1,8 @@
 #pragma once
 #include "runtime/library.h"
+#include "shell/app_state.h"
 
 namespace lessons {
-// Links this folder's classes to their symbol names.
-void registerClasses(rt::Library& lib);
+// Links this folder's classes to their symbol names; their instances share `state`.
+void registerClasses(rt::Library& lib, AppState& state);
 }  // namespace lessons

@@ -84,7 +84,7 @@ const HeadingRow* headingRows(size_t* count) {
   return kHeadings;
 }
 
-SoundTrack::SoundTrack(std::shared_ptr<const rt::Symbol> s, Repeat variant) : rt::Clip(std::move(s)), variant_(variant) {}
+SoundTrack::SoundTrack(std::shared_ptr<const rt::Symbol> s, AppState& app, Repeat variant) : rt::Clip(std::move(s)), app_(app), variant_(variant) {}
 
 void SoundTrack::frameAction(const std::string& name) {
   if (name == "rest") {
@@ -105,17 +105,17 @@ void SoundTrack::frameAction(const std::string& name) {
 
 void SoundTrack::segmentEnd() {
   stop();
-  if (!Belmaro::LOOPING) return;
+  if (!app_.LOOPING) return;
   // The label to repeat is read now, not when the track was started. A label this track lacks
   // plays nothing: the track stays held here and nothing else changes.
-  const std::string label = Belmaro::FRAME_STR;
+  const std::string label = app_.FRAME_STR;
   if (frameOfLabel(label) == 0) return;
   // Keep this object alive: the global stop below may send it to rest from inside its own step.
   auto keep = self();
-  if (variant_ != Repeat::Plain) Belmaro::stopAllSound();
+  if (variant_ != Repeat::Plain) app_.stopAllSound();
   if (variant_ == Repeat::GameGuarded) {
-    rt::Clip* book = mainBook();
-    if (book && book->symbol() && book->symbol()->labelOn(book->currentFrame()) == Belmaro::GAME_LABEL) return;
+    rt::Clip* book = app_.mainBook();
+    if (book && book->symbol() && book->symbol()->labelOn(book->currentFrame()) == AppState::GAME_LABEL) return;
   }
   // The repeat starts within this frame step: no silence between two passes.
   gotoAndPlay(label);

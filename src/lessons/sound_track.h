@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/clip.h"
+#include "shell/app_state.h"
 
 namespace lessons {
 
@@ -24,8 +25,10 @@ const TrackRow* trackRows(size_t* count);
 // A sound track. Its content names the steps: "rest" on frame 1, "segmentEnd" on each
 // segment-end frame, "finalHold" on the final hold frame.
 class SoundTrack : public rt::Clip {
+  AppState& app_;
+
  public:
-  SoundTrack(std::shared_ptr<const rt::Symbol> s, Repeat variant);
+  SoundTrack(std::shared_ptr<const rt::Symbol> s, AppState& app, Repeat variant);
   Repeat variant() const { return variant_; }
 
   // Runs the segment-end step as its frame would.

@@ -1,29 +1,8 @@
 #pragma once
-#include <cstdint>
-#include <optional>
-#include <string>
+// The audio interface belongs to the runtime, which calls it; backends implement it by these names.
+#include "runtime/audio_backend.h"
 
 namespace platform {
-
-using ChannelId = int64_t;
-
-// Plays packaged sounds by name. Single sounds and the streams laid along clip timelines go
-// through the same calls; a stream is just a sound started at an offset.
-class AudioBackend {
- public:
-  virtual ~AudioBackend() = default;
-  virtual bool has(const std::string& name) const = 0;
-  // Length of a packaged sound in ms, or -1 when it is unknown.
-  virtual int lengthMs(const std::string& name) const = 0;
-  // Starts `name` at `offsetMs` into the sound. Empty when no channel can be given.
-  virtual std::optional<ChannelId> play(const std::string& name, double offsetMs, bool stream) = 0;
-  virtual void stop(ChannelId id) = 0;
-  virtual bool isPlaying(ChannelId id) const = 0;
-  // The platform's global stop: every channel and every stream.
-  virtual void stopAll() = 0;
-  // A hint that `name` may start soon (a clip with that stream has just been made): a backend
-  // that decodes ahead can begin now, so that the start itself is quick.
-  virtual void prepare(const std::string& name) {}
-};
-
+using ChannelId = rt::ChannelId;
+using AudioBackend = rt::AudioBackend;
 }  // namespace platform

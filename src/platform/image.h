@@ -1,14 +1,7 @@
 #pragma once
-#include <cstdint>
-#include <memory>
-#include <vector>
+// Pictures in memory are the runtime's type (it renders the stage into one).
+#include "runtime/image.h"
 
 namespace platform {
-
-// A picture in memory: RGBA, 8 bits a channel, rows top to bottom.
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-};
-
+using Image = rt::Image;
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "runtime/log.h"
 
 namespace platform {
 
@@ -75,10 +76,6 @@ class KeepAwake {
   virtual void keepAwake(bool on) = 0;
 };
 
-class Log {
- public:
-  virtual ~Log() = default;
-  virtual void debug(const std::string& line) = 0;
-};
+using Log = rt::Log;
 
 }  // namespace platform

@@ -14,19 +14,19 @@ int uniqueDraw(std::vector<int>& pool) {
   return v;
 }
 
-Drill::Drill(std::shared_ptr<const rt::Symbol> s, int poolSize, std::string track, bool onMain)
-    : rt::Clip(std::move(s)), poolSize_(poolSize), trackName_(std::move(track)), onMain_(onMain) {
+Drill::Drill(std::shared_ptr<const rt::Symbol> s, AppState& app, int poolSize, std::string track, bool onMain)
+    : rt::Clip(std::move(s)), app_(app), poolSize_(poolSize), trackName_(std::move(track)), onMain_(onMain) {
   addFrameScript(1, [this] { entry(); });
 }
 
 rt::Clip* Drill::findTrack() const {
-  if (onMain_) return Belmaro::ROOT ? Belmaro::ROOT->child<rt::Clip>(trackName_) : nullptr;
+  if (onMain_) return app_.ROOT ? app_.ROOT->child<rt::Clip>(trackName_) : nullptr;
   return lessons::childClip(parent(), trackName_);
 }
 
 void Drill::entry() {
   stop();
-  Belmaro::stopAllSound();
+  app_.stopAllSound();
   std::vector<int> pool;
   for (int k = 1; k <= poolSize_; ++k) pool.push_back(k);
   auto* holder = child<rt::Container>("mcRandomAlim");
@@ -45,11 +45,11 @@ void Drill::entry() {
 }
 
 void Drill::tapTile(rt::Clip& tile) {
-  Belmaro::stopAllSound();
+  app_.stopAllSound();
   const std::string label = "_" + std::to_string(tile.currentFrame());
   if (auto t = track_.lock()) t->gotoAndPlay(label);
-  lessons::showPause();
-  Belmaro::FRAME_STR = label;
+  app_.showPause();
+  app_.FRAME_STR = label;
 }
 
 }  // namespace practice

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/clip.h"
+#include "shell/app_state.h"
 
 namespace practice {
 
@@ -13,9 +14,11 @@ namespace practice {
 int uniqueDraw(std::vector<int>& pool);
 
 class Drill : public rt::Clip {
+  AppState& app_;
+
  public:
   // `poolSize` items; `onMain`: the track is a child of the main timeline, else of the page.
-  Drill(std::shared_ptr<const rt::Symbol> s, int poolSize, std::string track, bool onMain);
+  Drill(std::shared_ptr<const rt::Symbol> s, AppState& app, int poolSize, std::string track, bool onMain);
 
  private:
   void entry();

@@ -50,7 +50,7 @@ void CardFun::send(const std::string& type) {
 }
 
 // ------------------------------------------------------------------ card
-Card::Card(std::shared_ptr<const rt::Symbol> s) : rt::Clip(std::move(s)) {
+Card::Card(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
   mouseChildren = false;  // a tap anywhere on the card is a tap on the card
   addFrameScript(1, [this] {
     stop();
@@ -65,22 +65,22 @@ bool Card::reveal() {
   auto* holder = dynamic_cast<rt::Clip*>(parent());
   if (holder && holder->symbol() && holder->symbol()->labelOn(holder->currentFrame()) == "bobo") return false;
   rt::Player::get().stopAllSounds();
-  if (rt::Clip* a = lessons::alphabetTrack()) a->gotoAndPlay("_" + std::to_string(col));
+  if (rt::Clip* a = app_.alphabetTrack()) a->gotoAndPlay("_" + std::to_string(col));
   return true;
 }
 
 // ------------------------------------------------------------------ container
-GameContainer::GameContainer(std::shared_ptr<const rt::Symbol> s) : rt::Clip(std::move(s)) {
+GameContainer::GameContainer(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
   addFrameScript(1, [this] {
     stop();
-    Belmaro::stopAllSound();
+    app_.stopAllSound();
   });
 }
 
 // ------------------------------------------------------------------ game
-MatchGame::MatchGame(std::shared_ptr<const rt::Symbol> s) : rt::Clip(std::move(s)) {
+MatchGame::MatchGame(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
   addFrameScript(1, [this] {
-    if (rt::Clip* a = lessons::alphabetTrack()) a->prepareStream();  // the cards speak its letters
+    if (rt::Clip* a = app_.alphabetTrack()) a->prepareStream();  // the cards speak its letters
     menuEntry();
   });
   if (int f = frameOfLabel("code")) addFrameScript(f, [this] { preparation(); });
@@ -125,8 +125,8 @@ void MatchGame::menuEntry() {
   cancelPending();
   if (auto* p = childByName("btnApniPasand"))
     p->on(rt::ev::TAP, "apniPasandHandler", [this](rt::Event&) {
-      Belmaro::stopAllSound();
-      lessons::playIntoChannel(prompt_);
+      app_.stopAllSound();
+      app_.playIntoChannel(prompt_);
     }, self());
   for (int i = 0; i < 3; ++i) {
     std::string level = kBoards[i];
@@ -321,8 +321,8 @@ void MatchGame::removePair() {
     cardsLeft = cardsLeft >= 2 ? cardsLeft - 2 : 0;
     if (cardsLeft == 0) {
       if (auto* win = childByName("mcWin")) win->visible = true;
-      Belmaro::stopAllSound();
-      lessons::playIntoChannel(congratulation_);
+      app_.stopAllSound();
+      app_.playIntoChannel(congratulation_);
     }
   }, self());
 }

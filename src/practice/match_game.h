@@ -8,6 +8,7 @@
 #include "runtime/clip.h"
 #include "runtime/scheduler.h"
 #include "runtime/sound.h"
+#include "shell/app_state.h"
 
 namespace practice {
 
@@ -26,8 +27,10 @@ class CardFun : public rt::Clip {
 
 // `mcBox`: face down on frame 1, face up on frame 2; `col` is its letter.
 class Card : public rt::Clip {
+  AppState& app_;
+
  public:
-  explicit Card(std::shared_ptr<const rt::Symbol> s);
+  Card(std::shared_ptr<const rt::Symbol> s, AppState& app);
   int col = 0;
   rt::Clip* fun() const { return child<rt::Clip>("mcFun"); }
   // The end of "SpinFront": face up, and unless the holder stands on a frame labelled "bobo",
@@ -37,14 +40,18 @@ class Card : public rt::Clip {
 
 // `mcGameContainer`: stops all sound each time its page is entered.
 class GameContainer : public rt::Clip {
+  AppState& app_;
+
  public:
-  explicit GameContainer(std::shared_ptr<const rt::Symbol> s);
+  GameContainer(std::shared_ptr<const rt::Symbol> s, AppState& app);
 };
 
 // `mcMatchGame`.
 class MatchGame : public rt::Clip {
+  AppState& app_;
+
  public:
-  explicit MatchGame(std::shared_ptr<const rt::Symbol> s);
+  MatchGame(std::shared_ptr<const rt::Symbol> s, AppState& app);
 
   // Game state, as named on the drawing board.
   std::string labelStr;

@@ -5,12 +5,12 @@
 
 namespace practice {
 
-void registerClasses(rt::Library& lib) {
-  lib.link("m4", [](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<Drill>(std::move(s), 30, "mcAlifBaTaSnd", true); });
-  lib.link("m4matra", [](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<Drill>(std::move(s), 13, "mcSound1", false); });
-  lib.link<GameContainer>("mcGameContainer");
-  lib.link<MatchGame>("mcMatchGame");
-  lib.link<Card>("mcBox");
+void registerClasses(rt::Library& lib, AppState& state) {
+  linkWithState<Drill>(lib, "m4", state, 30, std::string("mcAlifBaTaSnd"), true);
+  linkWithState<Drill>(lib, "m4matra", state, 13, std::string("mcSound1"), false);
+  linkWithState<GameContainer>(lib, "mcGameContainer", state);
+  linkWithState<MatchGame>(lib, "mcMatchGame", state);
+  linkWithState<Card>(lib, "mcBox", state);
   lib.link<CardFun>("mcFun");
 }
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/image.h"
+#include "runtime/image.h"
 #include "runtime/display_object.h"
 
 namespace rt {
@@ -12,7 +12,7 @@ class Bitmap : public DisplayObject {
  public:
   const char* kindName() const override { return "bitmap"; }
   std::string file;
-  std::shared_ptr<const platform::Image> image;
+  std::shared_ptr<const Image> image;
   double w = 0, h = 0;
 
   Rect contentBounds() const override { return {0, 0, w, h}; }

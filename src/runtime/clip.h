@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "runtime/audio_backend.h"
 #include "runtime/container.h"
 #include "runtime/symbol.h"
 
@@ -95,7 +95,7 @@ class Clip : public Container {
   std::vector<std::weak_ptr<DisplayObject>> initialChildren_;
   bool initialRun_ = false;
   // sounding stream
-  std::optional<platform::ChannelId> streamChannel_;
+  std::optional<ChannelId> streamChannel_;
   int64_t streamAnchorUs_ = 0;
   int64_t streamFramesShown_ = 0;
   bool clockFollowing_ = false;

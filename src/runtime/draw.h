@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
+#include "runtime/image.h"
 #include "runtime/geometry.h"
 #include "runtime/text_field.h"
 
@@ -30,7 +30,7 @@ struct DrawCmd {
   bool caret = false;   // an editable field with focus
   // image
   std::string file;
-  std::shared_ptr<const platform::Image> image;
+  std::shared_ptr<const Image> image;
   bool operator==(const DrawCmd& o) const;
 };
 using DrawList = std::vector<DrawCmd>;
@@ -42,9 +42,9 @@ DrawList buildDrawList(const Stage& stage, const void* focus = nullptr);
 class StageRenderer {
  public:
   virtual ~StageRenderer() = default;
-  virtual std::shared_ptr<platform::Image> render(const DrawList& list, double stageW, double stageH,
+  virtual std::shared_ptr<Image> render(const DrawList& list, double stageW, double stageH,
                                                   const Color& background, int w, int h) = 0;
-  virtual bool writePng(const platform::Image& img, const std::string& path) = 0;
+  virtual bool writePng(const Image& img, const std::string& path) = 0;
 };
 
 // Measures text as the renderer would draw it.

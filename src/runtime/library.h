@@ -32,6 +32,9 @@ class Library {
   void add(std::shared_ptr<Symbol> s) { symbols_[s->name] = std::move(s); }
   std::shared_ptr<const Symbol> find(const std::string& name) const;
   const std::unordered_map<std::string, std::shared_ptr<Symbol>>& symbols() const { return symbols_; }
+  // The symbol placed under an instance name on the timeline of symbol `in` (on `frame`, or on
+  // any frame when 0); "" when none.
+  std::string symbolOfInstance(const std::string& in, const std::string& instance, int frame = 0) const;
 
   // Links a C++ class to a symbol name: instances of the symbol are made by `f`.
   void link(const std::string& symbolName, Factory f) { factories_[symbolName] = std::move(f); }

@@ -250,7 +250,7 @@ void Player::stopAllSounds() {
 
 DrawList Player::drawList() const { return buildDrawList(*stage_, focus_.lock().get()); }
 
-std::shared_ptr<platform::Image> Player::renderStage(int w, int h) const {
+std::shared_ptr<Image> Player::renderStage(int w, int h) const {
   if (!platform_.renderer) return nullptr;
   return platform_.renderer->render(drawList(), stage_->stageW, stage_->stageH, stage_->color, w, h);
 }

@@ -6,24 +6,36 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/services.h"
-#include "platform/store.h"
+#include "runtime/audio_backend.h"
 #include "runtime/clip.h"
 #include "runtime/clock.h"
 #include "runtime/draw.h"
 #include "runtime/event.h"
 #include "runtime/library.h"
+#include "runtime/log.h"
 #include "runtime/scheduler.h"
 #include "runtime/stage.h"
 #include "runtime/text_field.h"
 #include "runtime/tween.h"
 
+// The app's own services travel with the player for the screens to reach; the runtime never
+// calls them, so it knows them by name only.
+namespace platform {
+class StoreProvider;
+class DialogService;
+class NotificationService;
+class ShareService;
+class MailService;
+class RatePrompt;
+class UrlOpener;
+class KeepAwake;
+}  // namespace platform
+
 namespace rt {
 
 // The platform services the runtime and the app reach. Any of them may be missing (null).
 struct Platform {
-  platform::AudioBackend* audio = nullptr;
+  AudioBackend* audio = nullptr;
   platform::StoreProvider* stores = nullptr;
   platform::DialogService* dialog = nullptr;
   platform::NotificationService* notifications = nullptr;
@@ -32,7 +44,7 @@ struct Platform {
   platform::RatePrompt* rate = nullptr;
   platform::UrlOpener* browser = nullptr;
   platform::KeepAwake* keepAwake = nullptr;
-  platform::Log* log = nullptr;
+  Log* log = nullptr;
   TextMetrics* text = nullptr;
   StageRenderer* renderer = nullptr;
 };
@@ -100,7 +112,7 @@ class Player {
 
   DrawList drawList() const;
   // The stage as a picture of w × h (null when the platform cannot render).
-  std::shared_ptr<platform::Image> renderStage(int w, int h) const;
+  std::shared_ptr<Image> renderStage(int w, int h) const;
 
   // Bookkeeping for objects leaving the stage: their timers, tweens and listeners go with them.
   void subtreeLeftStage(DisplayObject* top);

@@ -2,21 +2,21 @@
 #include <optional>
 #include <string>
 
-#include "platform/audio.h"
+#include "runtime/audio_backend.h"
 
 namespace rt {
 
 // The channel a single sound plays on.
 class SoundChannel {
  public:
-  explicit SoundChannel(platform::ChannelId id, std::string name) : id_(id), name_(std::move(name)) {}
+  explicit SoundChannel(ChannelId id, std::string name) : id_(id), name_(std::move(name)) {}
   void stop() const;
   bool playing() const;
-  platform::ChannelId id() const { return id_; }
+  ChannelId id() const { return id_; }
   const std::string& name() const { return name_; }
 
  private:
-  platform::ChannelId id_;
+  ChannelId id_;
   std::string name_;
 };
 

@@ -33,6 +33,14 @@ std::shared_ptr<const Symbol> Library::find(const std::string& name) const {
   return it == symbols_.end() ? nullptr : it->second;
 }
 
+std::string Library::symbolOfInstance(const std::string& in, const std::string& instance, int frame) const {
+  auto s = find(in);
+  if (!s) return "";
+  for (auto& p : s->placements)
+    if (p.name == instance && p.type == Placement::Type::Symbol && (frame == 0 || p.spans(frame))) return p.symbol;
+  return "";
+}
+
 std::shared_ptr<DisplayObject> Library::create(const std::string& symbolName) const {
   auto sym = find(symbolName);
   auto f = factories_.find(symbolName);

@@ -4,10 +4,10 @@
 
 #include "commons/events/touch_tool_event.h"
 #include "commons/utils/touch_tool.h"
+#include "platform/services.h"
 #include "runtime/player.h"
 #include "runtime/text_field.h"
 #include "shell/const.h"
-#include "ui/credits_screen.h"
 #include "utils/random.h"
 
 namespace {
@@ -31,13 +31,14 @@ struct Belmaro::Impl {
   bool asking = false;  // the exit confirmation is open: one at a time
 };
 
-Belmaro::Belmaro(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)), impl_(std::make_unique<Impl>()) {
+Belmaro::Belmaro(std::shared_ptr<const rt::Symbol> symbol, AppState& state)
+    : rt::Clip(std::move(symbol)), state_(state), impl_(std::make_unique<Impl>()) {
   // 1. The start script on frame 1, the book script on the book state's frame.
   addFrameScript(1, [this] { startScript(); });
   if (int main = frameOfLabel("main"); main > 0) addFrameScript(main, [this] { bookScript(); });
   // 2. The one instance, reached by every screen.
-  THIS = this;
-  ROOT = this;
+  state_.THIS = this;
+  state_.ROOT = this;
   // 3. Any screen asks for the credits with a bubbling event.
   on(Const::GO_TO_CREDITS, "gotoCreditsHandler", [this](rt::Event&) { gotoCreditsHandler(); });
   // 4. Show all: the 750 × 1334 stage is scaled by one factor into the window, bands where the
@@ -50,20 +51,8 @@ Belmaro::Belmaro(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(
 }
 
 Belmaro::~Belmaro() {
-  if (THIS == this) THIS = nullptr;
-  if (ROOT == this) ROOT = nullptr;
-}
-
-void Belmaro::resetStatics() {
-  THIS = nullptr;
-  ROOT = nullptr;
-  creditWindow.reset();
-  lang = "hi";
-  SndChannel.reset();
-  LOOPING = true;
-  FRAME_STR = "_1";
-  so_Bookmark.reset();
-  arrBookMe.clear();
+  if (state_.THIS == this) state_.THIS = nullptr;
+  if (state_.ROOT == this) state_.ROOT = nullptr;
 }
 
 // ---------------------------------------------------------------- start screen
@@ -186,8 +175,8 @@ void Belmaro::checkKeypress(rt::KeyEvent& e) {
     case rt::Key::Back: {
       e.preventDefault();
       e.stopPropagation();
-      if (creditWindow) {
-        creditWindow->closeHandler();
+      if (auto& credits = state_.creditWindow) {
+        credits->closeHandler();
         return;
       }
       if (bookShown()) {
@@ -212,14 +201,14 @@ void Belmaro::checkKeypress(rt::KeyEvent& e) {
 // ---------------------------------------------------------------- credits
 
 void Belmaro::gotoCreditsHandler() {
-  if (creditWindow) return;
+  if (state_.creditWindow) return;
   auto made = player().library().create("CreditsScreen");
-  auto screen = std::dynamic_pointer_cast<CreditsScreen>(made);
+  auto screen = std::dynamic_pointer_cast<CreditsOverlay>(made);
   if (!screen) return;  // the pack has no overlay: the screen stays as it is
   addChild(screen);
-  creditWindow = screen;
+  state_.creditWindow = screen;
   screen->runInitialScripts();
-  if (creditWindow == screen) screen->showHandler();
+  if (state_.creditWindow == screen) screen->showHandler();
   stopAllSound();
 }
 
@@ -240,7 +229,7 @@ void Belmaro::delayCall1() {
   if (!bookShown()) return;
   if (auto* p = control("btnPause")) {
     p->visible = false;
-    p->on(rt::ev::TAP, "stopAllHandler", [](rt::Event&) { stopAllHandler(); });
+    p->on(rt::ev::TAP, "stopAllHandler", [this](rt::Event&) { stopAllHandler(); });
   }
   if (auto* b = control("btnBack")) b->on(rt::ev::TAP, "backHandler", [this](rt::Event&) { backHandler(); });
   if (auto* p = control("btnPrev")) {
@@ -292,32 +281,6 @@ rt::Clip* Belmaro::book() const { return dynamic_cast<rt::Clip*>(childByName("mc
 rt::DisplayObject* Belmaro::control(const std::string& name) const { return childByName(name); }
 
 // ---------------------------------------------------------------- audio state
-
-void Belmaro::stopAllSound() {
-  // 1. The channel of the last single sound; 2. everything, everywhere.
-  if (SndChannel) SndChannel->stop();
-  if (rt::Player::exists()) player().stopAllSounds();
-  // 3. The book's clips back at rest, in the book state only.
-  Belmaro* root = ROOT;
-  if (!root || !root->bookShown()) return;
-  if (auto* p = root->control("btnPause")) p->visible = false;
-  rt::Clip* b = root->book();
-  if (!b) return;
-  for (const char* n : {"mcSound1", "mcSound2"})
-    if (auto* t = b->child<rt::Clip>(n)) t->gotoAndStop(1);
-  if (auto* a = root->child<rt::Clip>("mcAlifBaTaSnd")) a->gotoAndStop(1);
-}
-
-void Belmaro::stopAllHandler() {
-  Belmaro* root = ROOT;
-  if (root) {
-    if (auto* p = root->control("btnPause")) p->visible = false;
-    if (rt::Clip* b = root->book())
-      for (const char* n : {"mcSound1", "mcSound2", "no1", "mcHeadSnd"})
-        if (auto* c = b->child<rt::Clip>(n)) c->gotoAndStop(1);
-  }
-  stopAllSound();
-}
 
 void Belmaro::loopHandler() {
   if (auto* l = child<rt::Clip>("mcLoop")) l->play();

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/store.h"
 #include "runtime/clip.h"
-#include "runtime/sound.h"
+#include "shell/app_state.h"
 
-class CreditsScreen;
 class TouchTool;
 class TouchToolEvent;
 namespace rt {
@@ -16,36 +14,18 @@ class KeyEvent;
 }
 
 // The main class of the app: the class of the main timeline (frame 1 "start": the start
-// screen; frame 12 "main": the book state). Exactly one instance exists for a run; its static
-// members carry the state that every screen shares.
+// screen; frame 12 "main": the book state). Exactly one instance exists for a run; it is the
+// run's state's THIS and ROOT.
 class Belmaro : public rt::Clip {
  public:
-  explicit Belmaro(std::shared_ptr<const rt::Symbol> symbol);
+  Belmaro(std::shared_ptr<const rt::Symbol> symbol, AppState& state);
   ~Belmaro() override;
 
-  // --- shared state ---
-  static inline Belmaro* THIS = nullptr;
-  static inline Belmaro* ROOT = nullptr;
-  static inline std::shared_ptr<CreditsScreen> creditWindow;
-  static inline std::string lang = "hi";
+  // What the run's screens share.
+  AppState& state() const { return state_; }
 
-  // Global audio state.
-  static inline std::optional<rt::SoundChannel> SndChannel;
-  static inline bool LOOPING = true;
-  static inline std::string FRAME_STR = "_1";
-  static inline const std::string GAME_LABEL = "_1_2";
-
-  // Bookmarks.
-  static inline std::shared_ptr<platform::Store> so_Bookmark;
-  static inline std::vector<bool> arrBookMe;
-
-  // Back to launch values (a fresh process; the driver's restart).
-  static void resetStatics();
-
-  // Silences everything; in the book state also hides the pause button and puts the page's
-  // tracks and the alphabet track back at rest.
-  static void stopAllSound();
-  static void stopAllHandler();
+  void stopAllSound() { state_.stopAllSound(); }
+  void stopAllHandler() { state_.stopAllHandler(); }
   void loopHandler();
 
   // "01" … "09", then "10" … ; the page count is ignored.
@@ -105,10 +85,8 @@ class Belmaro : public rt::Clip {
   static Swipe classifySwipe(int startX, int startY, int endX, int endY);
   static constexpr int SWIPE_MIN = 100;  // a turn needs more than this, horizontally
 
-  // The credits overlay is open.
-  static bool creditsOpen() { return creditWindow != nullptr; }
-
  private:
+  AppState& state_;
   void startScript();
   void bookScript();
   void setupTouch();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/services.h"
 #include "runtime/bitmap.h"
 #include "runtime/player.h"
 #include "runtime/shape.h"
@@ -217,48 +218,19 @@ void mcAppWithMask::firstFrame() {
   s.holdArea = 10;
   s.stickAtEnds = false;
   s.startPercent = 25;
-  auto& player = rt::Player::get();
-  scroller_.setSettings(s);
-  scroller_.setContent(strip->self(), strip->stripWidth(), player.nowUs());
-  keepAnimating();
-
-  strip->on(rt::ev::POINTER_DOWN, "mcAppWithMask.press", [this](rt::Event& e) {
-    auto* pe = dynamic_cast<rt::PointerEvent*>(&e);
+  scroll_.setSettings(s);
+  // The strip's width is read again at every press: its icons may have come since.
+  rt::ScrollBinding::Hooks hooks;
+  hooks.length = [this] {
     auto* st = child<mcApps>("mcApps");
-    if (!pe || dragging_ || !st) return;
-    scroller_.setContentLength(st->stripWidth());
-    // in the window's own units, so that a window placed at a scale still follows the finger
-    scroller_.begin(globalToLocal({pe->stageX, pe->stageY}), rt::Player::get().nowUs());
-    dragging_ = true;
-  }, self());
+    return st ? st->stripWidth() : 0.0;
+  };
+  // in the window's own units, so that a window placed at a scale still follows the finger
+  hooks.point = [this](rt::Point stagePt) { return globalToLocal(stagePt); };
+  scroll_.attach(strip->self(), self(), strip->stripWidth(), std::move(hooks));
   // A drag that begins on the strip moves the strip and nothing else: the page's swipe, which
   // listens on the stage, never hears its press, so a sideways drag does not also turn the page.
   on(rt::ev::POINTER_DOWN, "mcAppWithMask.keep", [](rt::Event& e) { e.stopPropagation(); });
-  strip->on(rt::ev::POINTER_MOVE, "mcAppWithMask.move", [this](rt::Event& e) {
-    auto* pe = dynamic_cast<rt::PointerEvent*>(&e);
-    if (!pe || !dragging_) return;
-    scroller_.follow(globalToLocal({pe->stageX, pe->stageY}), rt::Player::get().nowUs());
-  }, self());
-  // A release anywhere ends the drag; the key is this window's own, should a page hold two.
-  const std::string key = "mcAppWithMask.release@" + std::to_string(reinterpret_cast<uintptr_t>(this));
-  player.stage().on(rt::ev::POINTER_UP, key, [this](rt::Event&) {
-    if (!dragging_) return;
-    dragging_ = false;
-    scroller_.release(rt::Player::get().nowUs());
-    keepAnimating();
-  }, self());
-}
-
-void mcAppWithMask::keepAnimating() {
-  if (!scroller_.animating()) return;
-  auto& tw = rt::Player::get().tweens();
-  if (ticker_) tw.cancel(ticker_);
-  ticker_ = tw.ticker(self(), [this](int64_t now) {
-    scroller_.update(now);
-    if (scroller_.animating()) return true;
-    ticker_ = 0;
-    return false;
-  });
 }
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/clip.h"
-#include "runtime/scroller.h"
+#include "runtime/scroll_binding.h"
 #include "runtime/tween.h"
 #include "ui/app_list.h"
 
@@ -83,16 +83,13 @@ class mcAppWithMask : public rt::Clip {
   static constexpr double MASK_HEIGHT = 158;
   explicit mcAppWithMask(std::shared_ptr<const rt::Symbol> symbol);
 
-  const rt::KineticScroller& scroller() const { return scroller_; }
-  bool isDragging() const { return dragging_; }
+  const rt::KineticScroller& scroller() const { return scroll_.scroller(); }
+  bool isDragging() const { return scroll_.dragging(); }
 
  private:
   void firstFrame();
-  void keepAnimating();
 
-  rt::KineticScroller scroller_;
-  bool dragging_ = false;
-  rt::Tweens::Id ticker_ = 0;
+  rt::ScrollBinding scroll_;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/credits_screen.h"
 
+#include "platform/services.h"
 #include "runtime/player.h"
 #include "runtime/stage.h"
 #include "shell/belmaro.h"
@@ -16,7 +17,7 @@ const rt::Platform& services() { return rt::Player::get().platform(); }
 
 }  // namespace
 
-CreditsScreen::CreditsScreen(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
+CreditsScreen::CreditsScreen(std::shared_ptr<const rt::Symbol> symbol, AppState& app) : CreditsOverlay(std::move(symbol)), app_(app) {
   // Made transparent: it only shows through its fade-in.
   alpha = 0;
   if (auto* m = childByName("btnMail")) m->on(rt::ev::TAP, "mailHandler", [this](rt::Event&) { mailHandler(); });
@@ -76,7 +77,7 @@ void CreditsScreen::closeHandler() {
     fade_ = 0;
     auto keep = self();  // the last owner may be creditWindow
     if (parent()) removeFromParent();
-    if (Belmaro::creditWindow.get() == this) Belmaro::creditWindow.reset();
+    if (app_.creditWindow.get() == this) app_.creditWindow.reset();
   });
 }
 

@@ -4,21 +4,23 @@
 #include "platform/image.h"
 #include "runtime/clip.h"
 #include "runtime/tween.h"
+#include "shell/app_state.h"
 
-// Global, like Belmaro, which holds the open one in creditWindow.
 // The credits overlay: share, rate, feedback, the maker's pages, and the taps that close it.
-// The main class creates one, adds it on top, keeps it in Belmaro::creditWindow and calls
+// The main class creates one, adds it on top, keeps it in the run's creditWindow and calls
 // showHandler; closeHandler fades it out, removes it and empties creditWindow.
-class CreditsScreen : public rt::Clip {
+class CreditsScreen : public CreditsOverlay {
+  AppState& app_;
+
  public:
-  explicit CreditsScreen(std::shared_ptr<const rt::Symbol> symbol);
+  CreditsScreen(std::shared_ptr<const rt::Symbol> symbol, AppState& app);
   ~CreditsScreen() override;
 
   // Fades in from transparent over 0.5 s (elastic ease-in).
-  void showHandler();
+  void showHandler() override;
   // Fades out over 0.5 s (elastic ease-in); at the end leaves the parent and empties
-  // Belmaro::creditWindow.
-  void closeHandler();
+  // the run's creditWindow.
+  void closeHandler() override;
 
   // The picture of the app taken on the first frame (null before it, or where the platform
   // cannot render).

@@ -1,5 +1,6 @@
 #include "ui/outreach.h"
 
+#include "platform/services.h"
 #include "runtime/player.h"
 #include "shell/const.h"
 #include "ui/url.h"

@@ -19,8 +19,8 @@ void linkClip(rt::Library& lib, const std::string& symbol, const std::string& bu
 
 }  // namespace
 
-void registerClasses(rt::Library& lib) {
-  lib.link<CreditsScreen>("CreditsScreen");
+void registerClasses(rt::Library& lib, AppState& state) {
+  linkWithState<CreditsScreen>(lib, "CreditsScreen", state);
   lib.link<mcHelp>("mcHelp");
   lib.link<mcAppWithMask>("mcAppWithMask");
   lib.link<mcApps>("mcApps");

@@ -102,7 +102,9 @@ class App {
     ASSERT_TRUE(r.is_null()) << r;
   }
 
-  Belmaro& root() { return *Belmaro::ROOT; }
+  Belmaro& root() { return *appState().ROOT; }
+  // The state this run's screens share.
+  AppState& appState() { return s_->app().state(); }
 
  private:
   std::string dir_;

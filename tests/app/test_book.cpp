@@ -20,9 +20,9 @@ Book* bookOf(App& a) { return a.find<Book>("mcCon"); }
 void playSegment(App& a) {
   auto* t = a.find<rt::Clip>("mcCon/mcSound1");
   ASSERT_NE(t, nullptr);
-  Belmaro::stopAllSound();
+  a.appState().stopAllSound();
   t->gotoAndPlay("_1");
-  Belmaro::FRAME_STR = "_1";
+  a.appState().FRAME_STR = "_1";
   a.must("btnPause").visible = true;
   a.wait(100);
 }

@@ -95,7 +95,7 @@ TEST(Bookmarks, FirstStartStoresSixtyNineFalseAndShowsNoRows) {
   EXPECT_FALSE(fs::exists(storeFile(a.dataDir()))) << "loaded 50 ms after the bar is made";
   a.wait(60);
   EXPECT_EQ(stored(a.dataDir()), flags(69, {}));
-  EXPECT_EQ(Belmaro::arrBookMe.size(), 69u);
+  EXPECT_EQ(a.appState().arrBookMe.size(), 69u);
   EXPECT_EQ(markLabel(a), "gray");
   EXPECT_FALSE(shown(a, "mcWinBookList"));
   a.tap("mcCon/mcBookMe/btnBookmarks");

@@ -18,7 +18,7 @@ std::shared_ptr<CreditsScreen> open(Rig& rig) {
   EXPECT_NE(s, nullptr);
   if (!s) return nullptr;
   rig.root().addChild(s);
-  Belmaro::creditWindow = s;
+  rig.state.creditWindow = s;
   s->runInitialScripts();
   s->showHandler();
   return s;
@@ -53,11 +53,11 @@ TEST(Credits, EveryCloseTapFadesItOutAndEmptiesTheWindowAtTheEnd) {
     tapOn(rig, *weak.lock(), part);
     rig.wait(250);
     ASSERT_FALSE(weak.expired()) << part;
-    EXPECT_TRUE(Belmaro::creditWindow) << part;
+    EXPECT_TRUE(rig.state.creditWindow) << part;
     // A second close on the way out changes nothing.
     weak.lock()->closeHandler();
     rig.wait(251);
-    EXPECT_FALSE(Belmaro::creditWindow) << part;
+    EXPECT_FALSE(rig.state.creditWindow) << part;
     EXPECT_TRUE(weak.expired()) << part;
     EXPECT_TRUE(rig.browser.opened.empty()) << part;
   }
@@ -69,7 +69,7 @@ TEST(Credits, ClosingDuringTheFadeInFadesOut) {
   rig.wait(100);
   s->closeHandler();
   rig.wait(600);
-  EXPECT_FALSE(Belmaro::creditWindow);
+  EXPECT_FALSE(rig.state.creditWindow);
   EXPECT_EQ(s->parent(), nullptr);
   EXPECT_DOUBLE_EQ(s->alpha, 0);
 }
@@ -110,10 +110,10 @@ TEST(Credits, TheActionsAnswerFrom200msWhileTheMailLinkAndBackdropActAtOnce) {
   EXPECT_EQ(rig.browser.opened[1].url, Const::strSocialPage);
   EXPECT_EQ(rig.browser.opened[1].target, "_blank");
   // None of them closes the screen; the backdrop does, at once.
-  EXPECT_TRUE(Belmaro::creditWindow);
+  EXPECT_TRUE(rig.state.creditWindow);
   tapOn(rig, *s, "mcBg");
   rig.wait(500);
-  EXPECT_FALSE(Belmaro::creditWindow);
+  EXPECT_FALSE(rig.state.creditWindow);
 }
 
 TEST(Credits, TheDescriptionAndTheStoreAddressAppearAsTheyShould) {
@@ -165,7 +165,7 @@ TEST(Credits, WithoutTheServicesTheButtonsDoNothing) {
   EXPECT_TRUE(rig.services.shared.empty());
   EXPECT_TRUE(rig.services.mails.empty());
   EXPECT_EQ(rig.services.ratePrompts, 0);
-  EXPECT_TRUE(Belmaro::creditWindow);
+  EXPECT_TRUE(rig.state.creditWindow);
 }
 
 TEST(Credits, TheHelpButtonAsksUpwardsAndTheRequestCanBeStopped) {

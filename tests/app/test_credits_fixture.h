@@ -208,8 +208,7 @@ struct Rig {
         std::filesystem::copy_file(f.path(), dir / "self_advert" / "logo" / f.path().filename());
     if (o.appList) std::ofstream(dir / "self_advert" / "app_list.xml", std::ios::binary) << *o.appList;
     lib = content::parseScene(scene().dump(), dir.string());
-    ui::registerClasses(*lib);
-    Belmaro::creditWindow.reset();
+    ui::registerClasses(*lib, state);
     rt::Platform p;
     p.audio = &audio;
     if (o.services) {
@@ -227,7 +226,7 @@ struct Rig {
   }
   Rig() : Rig(Options{packagedList()}) {}
   ~Rig() {
-    Belmaro::creditWindow.reset();
+    state.creditWindow.reset();
     player.reset();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -284,6 +283,7 @@ struct Rig {
   Browser browser;
   FixedMetrics metrics;
   RecordingRenderer renderer;
+  AppState state;  // the run's shared state: outlives the player
   std::shared_ptr<rt::Library> lib;
   std::unique_ptr<rt::Player> player;
 };

@@ -153,7 +153,7 @@ TEST(Game, FirstCardSpeaksOnceAndIgnoresASecondTap) {
   const std::string label = "_" + std::to_string(g.card(1)->col);
   EXPECT_EQ(a->currentLabel(), label);
   EXPECT_TRUE(a->streamSounding());
-  EXPECT_NE(Belmaro::FRAME_STR, label);
+  EXPECT_NE(g.appState().FRAME_STR, label);
   EXPECT_FALSE(g.pauseShown());
   g.tapCard(1);
   EXPECT_FALSE(g.dimShown());
@@ -274,7 +274,7 @@ TEST(Game, LeavingMidDealOrMidTurnCancelsWhatIsPending) {
     g.tapCard(1);
     g.wait(lt::frameMs(4));
     g.gotoPage(kGamePage + 1);
-    Belmaro::stopAllSound();
+    g.appState().stopAllSound();
     size_t starts = g.session().audio().starts().size();
     g.wait(3000);
     EXPECT_EQ(g.session().audio().starts().size(), starts);

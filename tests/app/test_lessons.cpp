@@ -73,7 +73,7 @@ TEST(Lessons, SameSyllableTwiceRestartsFromItsLabel) {
   auto starts = app.startsOf("SAL_SAB_SND");
   ASSERT_EQ(starts.size(), 2u);
   EXPECT_DOUBLE_EQ(starts[1].offsetMs, frameMs(t->frameOfLabel("_5") - 1));
-  EXPECT_EQ(Belmaro::FRAME_STR, "_5");
+  EXPECT_EQ(app.appState().FRAME_STR, "_5");
 }
 
 // Two charts: a tap in one group sends the other track to rest and repeats on its own.
@@ -109,7 +109,7 @@ TEST(Lessons, M11c1PlaysOnItsSecondTrack) {
   EXPECT_EQ(s1->currentFrame(), 1);
   EXPECT_EQ(s2->currentFrame(), s2->frameOfLabel("_2"));
   EXPECT_TRUE(s2->streamSounding());
-  EXPECT_EQ(Belmaro::FRAME_STR, "_2");
+  EXPECT_EQ(app.appState().FRAME_STR, "_2");
 }
 
 TEST(Lessons, LessonBoards) {
@@ -295,7 +295,7 @@ TEST(Lessons, OnTheSurahPagesTheIndicatorRingsTheVerseBeingSaid) {
       rt::Clip* t = app.track();
       ASSERT_NE(t, nullptr);
       EXPECT_TRUE(t->streamSounding());
-      EXPECT_EQ(Belmaro::FRAME_STR, "_" + std::to_string(k));
+      EXPECT_EQ(app.appState().FRAME_STR, "_" + std::to_string(k));
       EXPECT_EQ(ind->currentFrame(), ind->frameOfLabel("_" + std::to_string(k)));
       rt::Rect tile = cont->childByName(btn)->boundsOnStage();
       rt::Rect ring = ind->boundsOnStage();

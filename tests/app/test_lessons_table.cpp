@@ -67,7 +67,7 @@ TEST(LessonTable, EveryWiredItemDoesWhatItsRowSays) {
           const std::string label = lessons::segmentLabel(itemName);
           rt::Clip* t = app.track(w.arg);
           ASSERT_NE(t, nullptr);
-          EXPECT_EQ(Belmaro::FRAME_STR, label);
+          EXPECT_EQ(app.appState().FRAME_STR, label);
           EXPECT_EQ(t->currentFrame(), t->frameOfLabel(label));
           EXPECT_TRUE(t->streamSounding());
           EXPECT_TRUE(app.pauseShown());

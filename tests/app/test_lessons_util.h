@@ -60,7 +60,7 @@ struct App : harness::App {
   void loopingOff() {
     tap("mcLoop");
     wait(50);  // the toggle plays on to its next frame
-    ASSERT_FALSE(Belmaro::LOOPING);
+    ASSERT_FALSE(appState().LOOPING);
   }
   // Advances the clock past the end of the segment that `label` starts on `t`, measured from now
   // when the segment has just started.

@@ -82,7 +82,7 @@ TEST(Practice, TileTapsSpeakOnTheTrack) {
     const std::string l1 = "_" + std::to_string(tile1->currentFrame());
     const std::string l2 = "_" + std::to_string(tile2->currentFrame());
     app.tap("**/mcRandomAlim/tile1");
-    EXPECT_EQ(Belmaro::FRAME_STR, l1);
+    EXPECT_EQ(app.appState().FRAME_STR, l1);
     EXPECT_EQ(t->currentFrame(), t->frameOfLabel(l1));
     EXPECT_TRUE(t->streamSounding());
     EXPECT_TRUE(app.pauseShown());
@@ -151,7 +151,7 @@ TEST(Practice, AMissingTrackStillShowsPauseAndRecordsTheLabel) {
   rt::Event tap(rt::ev::TAP, true);
   tile->dispatch(tap);
   EXPECT_TRUE(app.pauseShown());
-  EXPECT_EQ(Belmaro::FRAME_STR, "_" + std::to_string(tile->currentFrame()));
+  EXPECT_EQ(app.appState().FRAME_STR, "_" + std::to_string(tile->currentFrame()));
   EXPECT_TRUE(app.audible().empty());
 }
 

@@ -145,11 +145,11 @@ TEST(Shell, BackWithTheCreditsOpenOnlyAsksTheOverlayToClose) {
   rt::Event req(Const::GO_TO_CREDITS, true);
   a.find("mcCon")->dispatch(req);
   ASSERT_EQ(a.state()["credits"], true);
-  CreditsScreen* overlay = Belmaro::creditWindow.get();
+  CreditsOverlay* overlay = a.appState().creditWindow.get();
   // A second request while it is open makes no second overlay.
   rt::Event again(Const::GO_TO_CREDITS, true);
   a.find("mcCon")->dispatch(again);
-  EXPECT_EQ(Belmaro::creditWindow.get(), overlay);
+  EXPECT_EQ(a.appState().creditWindow.get(), overlay);
   int overlays = 0;
   for (auto& c : a.root().children()) overlays += dynamic_cast<CreditsScreen*>(c.get()) != nullptr;
   EXPECT_EQ(overlays, 1);
@@ -265,11 +265,11 @@ TEST(Shell, ReEnteringTheBookShowsPageOneFadesInAndSwitchesLoopingOn) {
 TEST(Shell, StopAllSoundOnTheStartScreenSilencesAndTouchesNoClip) {
   REQUIRE_PACK();
   App a;
-  Belmaro::SndChannel = rt::Sound("fehrist").play();
+  a.appState().SndChannel = rt::Sound("fehrist").play();
   rt::Sound("SndMusk").play();
   ASSERT_EQ(a.state()["sounds"].size(), 2u);
   json before = screenOf(a);
-  Belmaro::stopAllSound();
+  a.appState().stopAllSound();
   EXPECT_TRUE(a.state()["sounds"].empty());
   EXPECT_EQ(screenOf(a), before);
 }
@@ -283,9 +283,9 @@ TEST(Shell, ThePauseButtonStopsForGoodAndRestsTheHeadingClips) {
   auto* track = a.find<rt::Clip>("mcCon/mcSound1");
   auto* sub = a.find<rt::Clip>("mcCon/no1");
   ASSERT_TRUE(track && sub);
-  Belmaro::stopAllSound();
+  a.appState().stopAllSound();
   track->gotoAndPlay("_2");
-  Belmaro::FRAME_STR = "_2";
+  a.appState().FRAME_STR = "_2";
   sub->gotoAndPlay(2);
   a.must("btnPause").visible = true;
   a.wait(200);

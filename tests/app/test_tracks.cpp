@@ -65,7 +65,7 @@ TEST_P(Variants, SegmentPlaysThenFollowsItsVariant) {
   ASSERT_EQ(t->symbolName, c.v.symbol);
 
   tapItem(app, c.v, 7);
-  EXPECT_EQ(Belmaro::FRAME_STR, "_7");
+  EXPECT_EQ(app.appState().FRAME_STR, "_7");
   EXPECT_TRUE(app.pauseShown());
   EXPECT_EQ(t->currentFrame(), t->frameOfLabel("_7"));
   EXPECT_TRUE(t->streamSounding());
@@ -104,7 +104,7 @@ TEST_P(Variants, SegmentPlaysThenFollowsItsVariant) {
       break;
     case Then::OtherItem:
       tapItem(app, c.v, 3);
-      EXPECT_EQ(Belmaro::FRAME_STR, "_3");
+      EXPECT_EQ(app.appState().FRAME_STR, "_3");
       EXPECT_EQ(t->currentFrame(), t->frameOfLabel("_3"));
       app.waitSegment(*t, "_3");
       if (c.looping) {
@@ -146,7 +146,7 @@ TEST(Tracks, LoopingSwitchedOffMidSegmentFinishesThePassThenHolds) {
   // On again while held: silence until the next tap.
   app.tap("mcLoop");
   app.wait(50);
-  ASSERT_TRUE(Belmaro::LOOPING);
+  ASSERT_TRUE(app.appState().LOOPING);
   app.wait(3000);
   EXPECT_TRUE(app.audible().empty());
   EXPECT_EQ(app.startsOf("zabar_snd").size(), 1u);
@@ -167,7 +167,7 @@ TEST(Tracks, FinalHoldSegmentIsHeardOnce) {
     rt::Clip* t = app.track();
     ASSERT_EQ(t->symbolName, r.symbol);
     app.tap(r.button);
-    const std::string label = Belmaro::FRAME_STR;
+    const std::string label = app.appState().FRAME_STR;
     ASSERT_GT(t->frameOfLabel(label), 0) << r.symbol;
     app.waitSegment(*t, label, 48);
     EXPECT_EQ(t->currentFrame(), segmentEndOf(*t, label)) << r.symbol;
@@ -236,19 +236,19 @@ TEST(Tracks, GameGuardRepeatsOffTheGamePageOnly) {
   ASSERT_NE(a, nullptr);
   app.gotoPage(4);
   app.wait(100);  // the page's replaying heading speaks one frame after entry
-  ASSERT_NE(app.book()->symbol()->labelOn(4), Belmaro::GAME_LABEL);
+  ASSERT_NE(app.book()->symbol()->labelOn(4), AppState::GAME_LABEL);
   app.tap("**/mcRandomAlim/tile1");
-  const std::string label = Belmaro::FRAME_STR;
+  const std::string label = app.appState().FRAME_STR;
   app.waitSegment(*a, label);
   EXPECT_EQ(app.startsOf("mcAlifSnd").size(), 2u);
   EXPECT_TRUE(a->streamSounding());
   EXPECT_EQ(a->currentLabel(), label);
 
   app.gotoPage(8);
-  ASSERT_EQ(app.book()->symbol()->labelOn(8), Belmaro::GAME_LABEL);
-  Belmaro::stopAllSound();
+  ASSERT_EQ(app.book()->symbol()->labelOn(8), AppState::GAME_LABEL);
+  app.appState().stopAllSound();
   a->gotoAndPlay("_2");
-  lessons::showPause();
+  app.appState().showPause();
   size_t before = app.startsOf("mcAlifSnd").size();
   app.waitSegment(*a, "_2", 30);
   EXPECT_EQ(app.startsOf("mcAlifSnd").size(), before);
@@ -265,14 +265,14 @@ TEST(Tracks, LabelTheTrackLacks) {
   rt::Clip* t = app.track();
   // From FRAME_STR at a segment end: held there, nothing else touched.
   app.tap("**/btnCon1/btn2");
-  Belmaro::FRAME_STR = "_99";
+  app.appState().FRAME_STR = "_99";
   app.waitSegment(*t, "_2");
   EXPECT_EQ(t->currentFrame(), segmentEndOf(*t, "_2"));
   EXPECT_TRUE(app.pauseShown());
   EXPECT_TRUE(app.audible().empty());
-  EXPECT_EQ(Belmaro::FRAME_STR, "_99");
+  EXPECT_EQ(app.appState().FRAME_STR, "_99");
   // From a start: the track stays where it was sent.
-  Belmaro::stopAllSound();
+  app.appState().stopAllSound();
   EXPECT_FALSE(lessons::playSegment(t, "_99"));
   EXPECT_EQ(t->currentFrame(), 1);
   EXPECT_FALSE(t->isPlaying());

@@ -114,7 +114,7 @@ struct Soak {
       s.restart();
       bookSinceUs = -1;
     }
-    Belmaro* b = Belmaro::ROOT;
+    Belmaro* b = s.app().state().ROOT;
     if (!b) fail("no main timeline");
     auto& pl = s.player();
     if (!b->bookShown()) {
@@ -143,7 +143,7 @@ struct Soak {
         fail("btnNext visible=" + std::to_string(next->visible) + " on page " + std::to_string(page));
     }
     // The bookmarks on disk are the ones in memory.
-    if (!Belmaro::arrBookMe.empty()) {
+    if (!s.app().state().arrBookMe.empty()) {
       std::ifstream in(dataDir + "/Dravilo_free.json");
       std::stringstream ss;
       ss << in.rdbuf();
@@ -151,7 +151,7 @@ struct Soak {
       if (j.is_discarded() || !j.contains("arrBookMe")) fail("the store on disk has no bookmarks");
       std::vector<bool> disk;
       for (auto& v : j["arrBookMe"]) disk.push_back(v.is_boolean() && v.get<bool>());
-      if (disk != Belmaro::arrBookMe) fail("the bookmarks on disk differ from those in memory");
+      if (disk != s.app().state().arrBookMe) fail("the bookmarks on disk differ from those in memory");
     }
   }
 };

@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "platform/image.h"
 #include "platform/sdl/fonts.h"
 #include "runtime/draw.h"
 

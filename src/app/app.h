@@ -1,0 +1,36 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include "runtime/library.h"
+#include "shell/app_state.h"
+
+namespace app {
+
+// One run of the app: the state its screens share and the classes linked with it. Whoever runs
+// the app (a main, the driver) makes one for each run, links it into the library before the
+// player boots, and lets the player go before it.
+class App {
+ public:
+  App() = default;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Links the app's classes to their symbol names; their instances share this run's state.
+  void link(rt::Library& lib);
+
+  AppState& state() { return state_; }
+  const AppState& state() const { return state_; }
+
+  // The shared state as the driver's `state` command prints it (fields of the parts that
+  // exist); the driver adds the platform's own fields.
+  nlohmann::json stateJson() const;
+
+  // Moves the book to page N the way a bookmark row does (page change, then the page controls
+  // refresh). False when the app has no book to move.
+  bool gotoPage(int page);
+
+ private:
+  AppState state_;
+};
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#include "shell/app_state.h"
+
+#include "runtime/player.h"
+#include "shell/belmaro.h"
+
+void AppState::stopAllSound() {
+  // 1. The channel of the last single sound; 2. everything, everywhere.
+  if (SndChannel) SndChannel->stop();
+  if (rt::Player::exists()) rt::Player::get().stopAllSounds();
+  // 3. The book's clips back at rest, in the book state only.
+  Belmaro* root = ROOT;
+  if (!root || !root->bookShown()) return;
+  if (auto* p = root->control("btnPause")) p->visible = false;
+  rt::Clip* b = root->book();
+  if (!b) return;
+  for (const char* n : {"mcSound1", "mcSound2"})
+    if (auto* t = b->child<rt::Clip>(n)) t->gotoAndStop(1);
+  if (auto* a = root->child<rt::Clip>("mcAlifBaTaSnd")) a->gotoAndStop(1);
+}
+
+void AppState::stopAllHandler() {
+  if (Belmaro* root = ROOT) {
+    if (auto* p = root->control("btnPause")) p->visible = false;
+    if (rt::Clip* b = root->book())
+      for (const char* n : {"mcSound1", "mcSound2", "no1", "mcHeadSnd"})
+        if (auto* c = b->child<rt::Clip>(n)) c->gotoAndStop(1);
+  }
+  stopAllSound();
+}
+
+rt::Clip* AppState::mainBook() const { return ROOT ? ROOT->book() : nullptr; }
+
+void AppState::showPause() const {
+  if (ROOT)
+    if (auto* p = ROOT->control("btnPause")) p->visible = true;
+}
+
+rt::Clip* AppState::alphabetTrack() const { return ROOT ? ROOT->child<rt::Clip>("mcAlifBaTaSnd") : nullptr; }
+
+void AppState::playIntoChannel(const rt::Sound& s) { SndChannel = s.play(); }

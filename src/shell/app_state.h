@@ -1,0 +1,75 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/store.h"
+#include "runtime/clip.h"
+#include "runtime/library.h"
+#include "runtime/sound.h"
+
+class Belmaro;
+
+// An overlay the main class keeps open above everything (the credits): it fades in when shown
+// and fades out, leaves and lets go of itself when closed.
+class CreditsOverlay : public rt::Clip {
+ public:
+  using rt::Clip::Clip;
+  virtual void showHandler() = 0;
+  virtual void closeHandler() = 0;
+};
+
+// What every screen of one run shares: the main timeline, the global audio state, the bookmark
+// flags and the credits window. Whoever runs the app makes one for each run and hands it to the
+// screens' factories; nothing of it outlives the run.
+struct AppState {
+  AppState() = default;
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  Belmaro* THIS = nullptr;
+  Belmaro* ROOT = nullptr;
+  std::shared_ptr<CreditsOverlay> creditWindow;
+  std::string lang = "hi";
+
+  // Global audio state.
+  std::optional<rt::SoundChannel> SndChannel;
+  bool LOOPING = true;
+  std::string FRAME_STR = "_1";
+  static inline const std::string GAME_LABEL = "_1_2";
+
+  // Bookmarks.
+  std::shared_ptr<platform::Store> so_Bookmark;
+  std::vector<bool> arrBookMe;
+  // The learner has been told, this run, that the bookmarks could not be written.
+  bool saveNoticeShown = false;
+
+  // Silences everything; in the book state also hides the pause button and puts the page's
+  // tracks and the alphabet track back at rest.
+  void stopAllSound();
+  // The pause button: the book's tracks and heading clips to rest, then everything silenced.
+  void stopAllHandler();
+
+  // The credits overlay is open.
+  bool creditsOpen() const { return creditWindow != nullptr; }
+
+  // The main timeline's book `mcCon`, or null.
+  rt::Clip* mainBook() const;
+  // Shows the book state's pause button (where there is one).
+  void showPause() const;
+  // The alphabet track on the main timeline, or null.
+  rt::Clip* alphabetTrack() const;
+  // Starts a packaged sound and keeps its channel in `SndChannel` (empty when no channel comes).
+  void playIntoChannel(const rt::Sound& s);
+};
+
+// Links a class whose constructor takes the symbol, the run's state and then `args`.
+template <class T, class... Args>
+void linkWithState(rt::Library& lib, const std::string& symbolName, AppState& state, Args... args) {
+  AppState* st = &state;
+  lib.link(symbolName, [st, args...](std::shared_ptr<const rt::Symbol> s) {
+    return std::make_shared<T>(std::move(s), *st, args...);
+  });
+}
