@@ -8,7 +8,6 @@
 #include "shell/const.h"
 
 namespace {
-constexpr int64_t kMs = 1000;
 constexpr int kIndexPage = 1;
 constexpr int kQuietPage = 7;    // stops no sound of its own
 constexpr int kGlobalStopPage = 51;  // the platform's global stop only
@@ -83,7 +82,7 @@ void Book::armScrollLater() {
   // The timer belongs to the page's clip: leaving the page within the 50 ms cancels it.
   auto* clip = childByName("clip");
   if (!clip) return;
-  rt::Player::get().scheduler().after(clip->self(), SCROLL_DELAY_MS * kMs, [this] { setClipScroll(); });
+  rt::Player::get().scheduler().after(clip->self(), std::chrono::milliseconds(SCROLL_DELAY_MS), [this] { setClipScroll(); });
 }
 
 void Book::wireChapters() {

@@ -17,7 +17,7 @@ BookmarkBar::BookmarkBar(std::shared_ptr<const rt::Symbol> symbol, AppState& app
     stop();
     armRowScroll();
     followed_ = 0;
-    player().scheduler().after(self(), SETUP_DELAY_MS * 1000, [this] { setup(); });
+    player().scheduler().after(self(), std::chrono::milliseconds(SETUP_DELAY_MS), [this] { setup(); });
   });
 }
 

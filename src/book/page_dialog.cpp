@@ -8,7 +8,7 @@ PageDialog::PageDialog(std::shared_ptr<const rt::Symbol> symbol, AppState& app) 
   addFrameScript(1, [this] {
     stop();
     visible = false;  // the dialog starts hidden
-    rt::Player::get().scheduler().after(self(), SETUP_DELAY_MS * 1000, [this] { setup(); });
+    rt::Player::get().scheduler().after(self(), std::chrono::milliseconds(SETUP_DELAY_MS), [this] { setup(); });
   });
 }
 

@@ -11,7 +11,6 @@
 namespace practice {
 
 namespace {
-constexpr int64_t kMs = 1000;
 const char* const kBoards[] = {"one", "two", "three"};
 
 rt::Scheduler& scheduler() { return rt::Player::get().scheduler(); }
@@ -166,7 +165,7 @@ void MatchGame::boardEntry(const std::string& level) {
     fillBoard(cards);
     if (auto* d = dim()) d->visible = true;
   }
-  setupTimer_ = scheduler().after(boardOwner(), kSetupMs * kMs, [this, level, cards] {
+  setupTimer_ = scheduler().after(boardOwner(), std::chrono::milliseconds(kSetupMs), [this, level, cards] {
     setupTimer_ = 0;
     if (level != "one") {
       fillBoard(cards);
@@ -217,7 +216,7 @@ void MatchGame::deal(int cols) {
     }
   }
   cancel(dealTimer_);
-  dealTimer_ = scheduler().every(boardOwner(), kDealMs * kMs, [this] { dealTick(); });
+  dealTimer_ = scheduler().every(boardOwner(), std::chrono::milliseconds(kDealMs), [this] { dealTick(); });
 }
 
 void MatchGame::dealTick() {
@@ -263,7 +262,7 @@ void MatchGame::onSpinFront(rt::Event& e) {
     auto a = first_tile.lock(), b = second_tile.lock();
     bool same = a && b && a->col == b->col;
     cancel(pauseTimer_);
-    pauseTimer_ = scheduler().after(boardOwner(), kLookMs * kMs, [this, same] {
+    pauseTimer_ = scheduler().after(boardOwner(), std::chrono::milliseconds(kLookMs), [this, same] {
       pauseTimer_ = 0;
       judge(same);
     });

@@ -17,6 +17,9 @@ class Bitmap : public DisplayObject {
 
   Rect contentBounds() const override { return {0, 0, w, h}; }
   bool hitContent(Point p) const override { return Rect{0, 0, w, h}.contains(p); }
+
+ protected:
+  void drawSelf(DrawContext& ctx, const Transform& t, double a) const override;
 };
 
 }  // namespace rt

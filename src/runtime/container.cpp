@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/draw.h"
+#include "runtime/mask.h"
 #include "runtime/player.h"
 
 namespace rt {
@@ -75,6 +77,28 @@ Rect Container::contentBounds() const {
     r = r.united(b);
   }
   return r;
+}
+
+void Container::drawSelf(DrawContext& ctx, const Transform& t, double a) const {
+  const auto masks = siblingMasks(*this);
+  for (auto& ch : children_)
+    if (!isIn(masks, ch.get())) ch->draw(ctx, t, a);
+}
+
+Hit Container::hitSelf(Point stagePt) {
+  const auto masks = siblingMasks(*this);
+  for (size_t i = children_.size(); i-- > 0;) {
+    DisplayObject* ch = children_[i].get();
+    if (isIn(masks, ch)) continue;
+    Hit r = ch->hitTest(stagePt);
+    if (!r.hit) continue;
+    if (mouseChildren && r.target) return r;
+    // The rest of what is hit inside counts for the container; one that takes no pointer lets
+    // it through to what lies beneath.
+    if (mouseEnabled) return {true, this};
+    if (!mouseChildren) return {};
+  }
+  return {};
 }
 
 }  // namespace rt

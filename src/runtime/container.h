@@ -31,6 +31,9 @@ class Container : public DisplayObject {
   Rect contentBounds() const override;
 
  protected:
+  void drawSelf(DrawContext& ctx, const Transform& t, double a) const override;
+  Hit hitSelf(Point stagePt) override;
+
   std::vector<std::shared_ptr<DisplayObject>> children_;
 };
 

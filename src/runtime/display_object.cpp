@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/container.h"
+#include "runtime/mask.h"
 #include "runtime/player.h"
 #include "runtime/stage.h"
 
@@ -48,6 +49,17 @@ void DisplayObject::dispatch(Event& e) {
     if (e.propagationStopped()) break;
   }
   e.currentTarget_ = nullptr;
+}
+
+Hit DisplayObject::hitTest(Point stagePt) {
+  if (!visible) return {};
+  if (auto clip = maskArea(*this); clip && !clip->contains(stagePt)) return {};
+  return hitSelf(stagePt);
+}
+
+Hit DisplayObject::hitSelf(Point stagePt) {
+  if (!mouseEnabled || !hitContent(globalToLocal(stagePt))) return {};
+  return {true, nullptr};  // pictures and shapes are hit on behalf of their parent
 }
 
 }  // namespace rt

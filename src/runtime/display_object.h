@@ -9,6 +9,14 @@ namespace rt {
 
 class Container;
 class Stage;
+struct DrawContext;
+
+// What a pointer at a stage point hits: whether anything was hit, and the object that takes the
+// event (null: something that is hit on behalf of its parent, a shape or a picture).
+struct Hit {
+  bool hit = false;
+  DisplayObject* target = nullptr;
+};
 
 // The base of everything on the display tree. Parents own their children; everything else
 // refers to an object through a weak_ptr.
@@ -49,6 +57,12 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   // Whether a point in own coordinates falls on this object's own content.
   virtual bool hitContent(Point) const { return false; }
 
+  // Drawing: adds the calls of this object and what it holds to `ctx`, under the parent's stage
+  // transform and alpha. Hidden or transparent objects add nothing; a mask clips what it masks.
+  void draw(DrawContext& ctx, const Transform& parentT, double parentAlpha) const;
+  // Hit testing at a stage point: visibility and the mask first, then the object's own test.
+  Hit hitTest(Point stagePt);
+
   // Sends the event to this object and, when it bubbles, up through its ancestors.
   void dispatch(Event& e);
 
@@ -59,6 +73,12 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   int placementFrame() const { return placedFrame_; }
 
  protected:
+  // This object's own drawing at stage transform `t` and alpha `a` (a container: its children).
+  virtual void drawSelf(DrawContext& ctx, const Transform& t, double a) const {}
+  // This object's own hit test, once it is visible and inside its mask. A leaf is hit on behalf
+  // of its parent when the point falls on its content and it takes the pointer.
+  virtual Hit hitSelf(Point stagePt);
+
   friend class Container;
   friend class Clip;
   Container* parent_ = nullptr;

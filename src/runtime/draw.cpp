@@ -1,9 +1,13 @@
 #include "runtime/draw.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
 
 #include "runtime/bitmap.h"
 #include "runtime/clip.h"
+#include "runtime/mask.h"
 #include "runtime/shape.h"
 #include "runtime/stage.h"
 
@@ -16,75 +20,79 @@ bool DrawCmd::operator==(const DrawCmd& o) const {
          align == o.align && bold == o.bold && caret == o.caret && file == o.file && image == o.image;
 }
 
-namespace {
-
-void emit(const DisplayObject& o, const Transform& parentT, double parentAlpha, const void* focus, DrawList& out) {
-  if (!o.visible) return;
-  double a = parentAlpha * std::clamp(o.alpha, 0.0, 1.0);
+// Shared steps of every object: visibility, alpha, transform and the mask's clip around the
+// object's own drawing.
+void DisplayObject::draw(DrawContext& ctx, const Transform& parentT, double parentAlpha) const {
+  if (!visible) return;
+  const double a = parentAlpha * std::clamp(alpha, 0.0, 1.0);
   if (a <= 0) return;
-  Transform t = parentT.then(o.localTransform());
-  bool clipped = false;
-  if (auto m = o.mask.lock()) {
+  const Transform t = parentT.then(localTransform());
+  const std::optional<Rect> clip = maskArea(*this);
+  if (clip) {
     DrawCmd c;
     c.op = DrawCmd::Op::PushClip;
-    c.r = m->boundsOnStage();
-    out.push_back(c);
-    clipped = true;
+    c.r = *clip;
+    ctx.out.push_back(c);
   }
-  if (auto* s = dynamic_cast<const Shape*>(&o)) {
-    DrawCmd c;
-    c.op = s->type == Shape::Type::Circle ? DrawCmd::Op::Circle
-           : s->type == Shape::Type::RoundRect ? DrawCmd::Op::RoundRect
-                                               : DrawCmd::Op::Rect;
-    c.r = t.apply(s->contentBounds());
-    c.radius = s->r * std::abs(t.sx);
-    c.fill = s->fill;
-    c.stroke = s->stroke;
-    c.strokeWidth = s->strokeWidth * std::abs(t.sx);
-    c.alpha = a;
-    out.push_back(c);
-  } else if (auto* tf = dynamic_cast<const TextField*>(&o)) {
-    DrawCmd c;
-    c.op = DrawCmd::Op::Text;
-    c.r = t.apply(tf->contentBounds());
-    c.text = tf->text;
-    c.font = tf->font;
-    c.size = tf->size * std::abs(t.sy);
-    c.fill = tf->color;
-    c.align = tf->align;
-    c.bold = tf->bold;
-    c.alpha = a;
-    c.caret = focus == static_cast<const void*>(tf);
-    out.push_back(c);
-  } else if (auto* b = dynamic_cast<const Bitmap*>(&o)) {
-    DrawCmd c;
-    c.op = DrawCmd::Op::Image;
-    c.r = t.apply(b->contentBounds());
-    c.file = b->file;
-    c.image = b->image;
-    c.alpha = a;
-    out.push_back(c);
-  }
-  if (auto* cont = dynamic_cast<const Container*>(&o)) {
-    // An object that masks another is not drawn.
-    std::vector<const DisplayObject*> masks;
-    for (auto& ch : cont->children())
-      if (auto m = ch->mask.lock()) masks.push_back(m.get());
-    for (auto& ch : cont->children())
-      if (masks.empty() || std::find(masks.begin(), masks.end(), ch.get()) == masks.end()) emit(*ch, t, a, focus, out);
-  }
-  if (clipped) {
+  drawSelf(ctx, t, a);
+  if (clip) {
     DrawCmd c;
     c.op = DrawCmd::Op::PopClip;
-    out.push_back(c);
+    ctx.out.push_back(c);
   }
 }
 
-}  // namespace
-
 DrawList buildDrawList(const Stage& stage, const void* focus) {
   DrawList out;
-  for (auto& ch : stage.children()) emit(*ch, Transform{}, 1.0, focus, out);
+  DrawContext ctx{out, focus};
+  for (auto& ch : stage.children()) ch->draw(ctx, Transform{}, 1.0);
+  return out;
+}
+
+namespace {
+std::string num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+std::string rect(const Rect& r) { return num(r.x) + " " + num(r.y) + " " + num(r.w) + " " + num(r.h); }
+const char* opName(DrawCmd::Op op) {
+  switch (op) {
+    case DrawCmd::Op::Rect: return "rect";
+    case DrawCmd::Op::RoundRect: return "roundrect";
+    case DrawCmd::Op::Circle: return "circle";
+    case DrawCmd::Op::Text: return "text";
+    case DrawCmd::Op::Image: return "image";
+    case DrawCmd::Op::PushClip: return "clip";
+    case DrawCmd::Op::PopClip: return "unclip";
+  }
+  return "?";
+}
+}  // namespace
+
+std::string drawListText(const DrawList& list) {
+  std::string out;
+  for (const DrawCmd& c : list) {
+    std::string line = opName(c.op);
+    switch (c.op) {
+      case DrawCmd::Op::PopClip: break;
+      case DrawCmd::Op::PushClip: line += " " + rect(c.r); break;
+      case DrawCmd::Op::Rect:
+      case DrawCmd::Op::RoundRect:
+      case DrawCmd::Op::Circle:
+        line += " " + rect(c.r) + " fill=" + c.fill.hex();
+        if (c.radius) line += " radius=" + num(c.radius);
+        if (c.strokeWidth) line += " stroke=" + c.stroke.hex() + " width=" + num(c.strokeWidth);
+        break;
+      case DrawCmd::Op::Text:
+        line += " " + rect(c.r) + " \"" + c.text + "\" size=" + num(c.size) + " color=" + c.fill.hex();
+        if (c.caret) line += " caret";
+        break;
+      case DrawCmd::Op::Image: line += " " + rect(c.r) + " " + c.file; break;
+    }
+    if (c.op != DrawCmd::Op::PushClip && c.op != DrawCmd::Op::PopClip && c.alpha != 1) line += " alpha=" + num(c.alpha);
+    out += line + "\n";
+  }
   return out;
 }
 

@@ -35,8 +35,18 @@ struct DrawCmd {
 };
 using DrawList = std::vector<DrawCmd>;
 
+// Where the display objects add their draw calls.
+struct DrawContext {
+  DrawList& out;
+  const void* focus = nullptr;  // the text field with focus, if any
+};
+
 // `focus` is the text field with focus, if any.
 DrawList buildDrawList(const Stage& stage, const void* focus = nullptr);
+
+// The draw list as text, one call a line ("rect 0 0 100 50 fill=#ff0000ff alpha=0.5", "clip 0 0
+// 50 100", "unclip"): what tests compare and what a reader can diff.
+std::string drawListText(const DrawList& list);
 
 // Draws a draw list into a picture; the real backend has one, tests may have none.
 class StageRenderer {

@@ -23,7 +23,6 @@ bool EventTarget::on(const std::string& type, const std::string& key, Listener f
   e->fn = std::move(fn);
   if (owner && static_cast<EventTarget*>(owner.get()) != this) {
     e->owner = owner;
-    e->owned = true;
     if (Player::exists()) Player::get().noteForeignListener(this);
   }
   entries_.push_back(std::move(e));
@@ -58,11 +57,9 @@ void EventTarget::offType(const std::string& type) {
   });
 }
 
-void EventTarget::offOwners(const std::vector<const DisplayObject*>& owners) {
+void EventTarget::offOwners(const OwnerSet& left) {
   std::erase_if(entries_, [&](const auto& e) {
-    if (!e->owned) return false;
-    auto o = e->owner.lock();
-    bool gone = !o || std::find(owners.begin(), owners.end(), o.get()) != owners.end();
+    const bool gone = e->owner.goneWith(left);
     if (gone) e->removed = true;
     return gone;
   });
@@ -74,7 +71,7 @@ void EventTarget::deliver(Event& e) {
   for (const auto& en : entries_)
     if (en->type == e.type()) copy.push_back(en);
   for (const auto& en : copy) {
-    if (en->owned && en->owner.expired()) {
+    if (en->owner.expired()) {
       off(en->type, en->key);
       continue;
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/owner.h"
+
 namespace rt {
 
 class DisplayObject;
@@ -92,8 +94,8 @@ class EventTarget {
   bool has(const std::string& type, const std::string& key) const;
   bool hasAny(const std::string& type) const;
   void offType(const std::string& type);
-  // Removes listeners owned by any object in `owners` (raw identity).
-  void offOwners(const std::vector<const DisplayObject*>& owners);
+  // Removes the listeners whose owner is gone (destroyed, or among those that left).
+  void offOwners(const OwnerSet& left);
 
   // Runs this target's listeners for the event on a copy of the list.
   void deliver(Event& e);
@@ -102,8 +104,7 @@ class EventTarget {
   struct Entry {
     std::string type, key;
     Listener fn;
-    std::weak_ptr<DisplayObject> owner;
-    bool owned = false;
+    Owner owner;
     bool removed = false;
   };
   std::vector<std::shared_ptr<Entry>> entries_;

@@ -136,47 +136,9 @@ void Player::tick() {
   tweens_.update(now_);
 }
 
-namespace {
-struct Hit {
-  bool hit = false;
-  DisplayObject* target = nullptr;
-};
-
-bool isMaskOfSibling(const Container* parent, const DisplayObject* o) {
-  for (auto& s : parent->children())
-    if (s->mask.lock().get() == o) return true;
-  return false;
-}
-
-Hit hitObject(DisplayObject* o, Point pt) {
-  if (!o->visible) return {};
-  if (auto m = o->mask.lock())
-    if (!m->boundsOnStage().contains(pt)) return {};
-  if (auto* c = dynamic_cast<Container*>(o)) {
-    const auto& kids = c->children();
-    for (size_t i = kids.size(); i-- > 0;) {
-      DisplayObject* ch = kids[i].get();
-      if (isMaskOfSibling(c, ch)) continue;
-      Hit r = hitObject(ch, pt);
-      if (!r.hit) continue;
-      if (c->mouseChildren && r.target) return r;
-      // The rest of what is hit inside counts for the container; one that takes no pointer lets
-      // it through to what lies beneath.
-      if (c->mouseEnabled) return {true, c};
-      if (!c->mouseChildren) return {};
-    }
-    return {};
-  }
-  if (!o->mouseEnabled) return {};
-  if (!o->hitContent(o->globalToLocal(pt))) return {};
-  if (dynamic_cast<TextField*>(o)) return {true, o};
-  return {true, nullptr};  // pictures and shapes are hit on behalf of their parent
-}
-}  // namespace
-
 DisplayObject* Player::hitTest(Point stagePt) const {
   if (!Rect{0, 0, stage_->stageW, stage_->stageH}.contains(stagePt)) return nullptr;
-  Hit h = hitObject(stage_.get(), stagePt);
+  Hit h = stage_->hitTest(stagePt);
   if (h.target == stage_.get()) return nullptr;
   return h.target;
 }
@@ -264,14 +226,15 @@ void collectSubtree(const DisplayObject* o, std::vector<const DisplayObject*>& o
 }  // namespace
 
 void Player::subtreeLeftStage(DisplayObject* top) {
-  std::vector<const DisplayObject*> gone;
-  collectSubtree(top, gone);
+  std::vector<const DisplayObject*> subtree;
+  collectSubtree(top, subtree);
+  const OwnerSet gone(std::move(subtree));
   scheduler_.cancelOwners(gone);
   tweens_.cancelOwners(gone);
   keys_.offOwners(gone);
   for (auto* t : std::vector<EventTarget*>(foreign_)) t->offOwners(gone);
   if (auto f = focus_.lock())
-    if (std::find(gone.begin(), gone.end(), f.get()) != gone.end()) focus_.reset();
+    if (gone.contains(f.get())) focus_.reset();
 }
 
 void Player::noteForeignListener(EventTarget* target) {

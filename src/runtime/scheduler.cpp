@@ -7,18 +7,17 @@
 
 namespace rt {
 
-Scheduler::TaskId Scheduler::after(const std::shared_ptr<DisplayObject>& owner, int64_t delayUs,
-                                   std::function<void()> fn) {
+Scheduler::TaskId Scheduler::after(const std::shared_ptr<DisplayObject>& owner, Micros delay, std::function<void()> fn) {
   TaskId id = next_++;
-  tasks_.push_back({id, now_ + std::max<int64_t>(0, delayUs), 0, std::move(fn), owner, owner.get(), owner != nullptr});
+  tasks_.push_back({id, now_ + std::max<int64_t>(0, delay.count()), 0, std::move(fn), Owner(owner)});
   return id;
 }
 
-Scheduler::TaskId Scheduler::every(const std::shared_ptr<DisplayObject>& owner, int64_t intervalUs,
+Scheduler::TaskId Scheduler::every(const std::shared_ptr<DisplayObject>& owner, Micros interval,
                                    std::function<void()> fn) {
   TaskId id = next_++;
-  int64_t iv = std::max<int64_t>(1, intervalUs);
-  tasks_.push_back({id, now_ + iv, iv, std::move(fn), owner, owner.get(), owner != nullptr});
+  int64_t iv = std::max<int64_t>(1, interval.count());
+  tasks_.push_back({id, now_ + iv, iv, std::move(fn), Owner(owner)});
   return id;
 }
 
@@ -30,10 +29,8 @@ bool Scheduler::pending(TaskId id) const {
   return std::any_of(tasks_.begin(), tasks_.end(), [&](const Task& t) { return t.id == id; });
 }
 
-void Scheduler::cancelOwners(const std::vector<const DisplayObject*>& owners) {
-  std::erase_if(tasks_, [&](const Task& t) {
-    return t.owned && std::find(owners.begin(), owners.end(), t.ownerRaw) != owners.end();
-  });
+void Scheduler::cancelOwners(const OwnerSet& left) {
+  std::erase_if(tasks_, [&](const Task& t) { return t.owner.goneWith(left); });
 }
 
 std::optional<int64_t> Scheduler::nextDue() const {
@@ -52,7 +49,7 @@ void Scheduler::runDue(int64_t nowUs) {
         it = i;
     if (it == tasks_.end()) break;
     Task t = *it;
-    if (t.owned && t.owner.expired()) {
+    if (t.owner.expired()) {
       tasks_.erase(it);
       continue;
     }

@@ -5,6 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/owner.h"
+#include "runtime/time.h"
+
 namespace rt {
 
 class DisplayObject;
@@ -17,11 +20,11 @@ class Scheduler {
  public:
   using TaskId = uint64_t;
 
-  TaskId after(const std::shared_ptr<DisplayObject>& owner, int64_t delayUs, std::function<void()> fn);
-  TaskId every(const std::shared_ptr<DisplayObject>& owner, int64_t intervalUs, std::function<void()> fn);
+  TaskId after(const std::shared_ptr<DisplayObject>& owner, Micros delay, std::function<void()> fn);
+  TaskId every(const std::shared_ptr<DisplayObject>& owner, Micros interval, std::function<void()> fn);
   void cancel(TaskId id);
   bool pending(TaskId id) const;
-  void cancelOwners(const std::vector<const DisplayObject*>& owners);
+  void cancelOwners(const OwnerSet& left);
 
   // Runs every task due at or before `nowUs`, in due order; tasks created meanwhile that are
   // due by then run too.
@@ -38,9 +41,7 @@ class Scheduler {
     int64_t due;
     int64_t interval;  // 0 for one-shot
     std::function<void()> fn;
-    std::weak_ptr<DisplayObject> owner;
-    const DisplayObject* ownerRaw;
-    bool owned;
+    Owner owner;
   };
   std::vector<Task> tasks_;
   TaskId next_ = 1;

@@ -16,6 +16,9 @@ class Shape : public DisplayObject {
 
   Rect contentBounds() const override;
   bool hitContent(Point p) const override;
+
+ protected:
+  void drawSelf(DrawContext& ctx, const Transform& t, double a) const override;
 };
 
 }  // namespace rt

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "runtime/draw.h"
+
 namespace rt {
 
 FontRole fontRoleFromName(const std::string& s) {
@@ -95,6 +97,26 @@ void TextField::backspace() {
   size_t i = text.size() - 1;
   while (i > 0 && (static_cast<unsigned char>(text[i]) >> 6) == 2) --i;
   text.erase(i);
+}
+
+void TextField::drawSelf(DrawContext& ctx, const Transform& t, double a) const {
+  DrawCmd c;
+  c.op = DrawCmd::Op::Text;
+  c.r = t.apply(contentBounds());
+  c.text = text;
+  c.font = font;
+  c.size = size * std::abs(t.sy);
+  c.fill = color;
+  c.align = align;
+  c.bold = bold;
+  c.alpha = a;
+  c.caret = ctx.focus == static_cast<const void*>(this);
+  ctx.out.push_back(c);
+}
+
+Hit TextField::hitSelf(Point stagePt) {
+  if (!mouseEnabled || !hitContent(globalToLocal(stagePt))) return {};
+  return {true, this};
 }
 
 }  // namespace rt

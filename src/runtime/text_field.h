@@ -37,6 +37,11 @@ class TextField : public DisplayObject {
   Rect contentBounds() const override { return {0, 0, boxW, boxH}; }
   bool hitContent(Point p) const override { return Rect{0, 0, boxW, boxH}.contains(p); }
 
+ protected:
+  void drawSelf(DrawContext& ctx, const Transform& t, double a) const override;
+  // A text field takes the pointer itself.
+  Hit hitSelf(Point stagePt) override;
+
  private:
   std::string restrict_;
 };

@@ -45,7 +45,7 @@ Tweens::Id Tweens::alpha(const std::shared_ptr<DisplayObject>& target, double fr
     return false;
   };
   const Id id = next_++;
-  items_.push_back(Item{id, target, target.get(), std::move(fn)});
+  items_.push_back(Item{id, Owner(target), std::move(fn)});
   return id;
 }
 
@@ -53,7 +53,7 @@ Tweens::Id Tweens::alpha(const std::shared_ptr<DisplayObject>& target, double fr
 Tweens::Id Tweens::ticker(const std::shared_ptr<DisplayObject>& owner, std::function<bool(int64_t nowUs)> fn) {
   if (!fn) return 0;
   const Id id = next_++;
-  items_.push_back(Item{id, owner, owner.get(), std::move(fn)});
+  items_.push_back(Item{id, Owner(owner), std::move(fn)});
   return id;
 }
 
@@ -73,11 +73,8 @@ void Tweens::cancel(Id id) {
   if (it != items_.end()) items_.erase(it);
 }
 
-void Tweens::cancelOwners(const std::vector<const DisplayObject*>& owners) {
-  if (owners.empty()) return;
-  std::erase_if(items_, [&](const Item& item) {
-    return item.ownerRaw && std::find(owners.begin(), owners.end(), item.ownerRaw) != owners.end();
-  });
+void Tweens::cancelOwners(const OwnerSet& left) {
+  std::erase_if(items_, [&](const Item& item) { return item.owner.goneWith(left); });
 }
 
 void Tweens::update(int64_t nowUs) {
@@ -91,7 +88,7 @@ void Tweens::update(int64_t nowUs) {
     auto it = findId(items_, id);
     if (it == items_.end() || !it->fn) continue;  // cancelled meanwhile, or running further up the stack
     std::shared_ptr<DisplayObject> owner;
-    if (it->ownerRaw) {
+    if (it->owner.owned()) {
       owner = it->owner.lock();
       if (!owner) {
         items_.erase(it);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/owner.h"
+
 namespace rt {
 
 class DisplayObject;
@@ -24,7 +26,7 @@ class Tweens {
   // A function called every tick with the time, until it returns false or its owner goes.
   Id ticker(const std::shared_ptr<DisplayObject>& owner, std::function<bool(int64_t nowUs)> fn);
   void cancel(Id id);
-  void cancelOwners(const std::vector<const DisplayObject*>& owners);
+  void cancelOwners(const OwnerSet& left);
   void update(int64_t nowUs);
   bool active() const { return !items_.empty(); }
   void setStart(int64_t nowUs) { now_ = nowUs; }
@@ -32,8 +34,7 @@ class Tweens {
  private:
   struct Item {
     Id id;
-    std::weak_ptr<DisplayObject> owner;
-    const DisplayObject* ownerRaw;
+    Owner owner;
     std::function<bool(int64_t)> fn;
     bool dead = false;
   };

@@ -11,7 +11,6 @@
 #include "utils/random.h"
 
 namespace {
-constexpr int64_t kMs = 1000;
 constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
 
 rt::Player& player() { return rt::Player::get(); }
@@ -104,7 +103,7 @@ void Belmaro::startScript() {
     p.notifications->onReceived = [] {};
     p.notifications->onResumed = [] {};
     if (impl_->reminder) pl.scheduler().cancel(impl_->reminder);
-    impl_->reminder = pl.scheduler().after(self(), 200 * kMs, [this] {
+    impl_->reminder = pl.scheduler().after(self(), std::chrono::milliseconds(200), [this] {
       impl_->reminder = 0;
       showNotification();
     });
@@ -219,7 +218,7 @@ void Belmaro::bookScript() {
   setTouchPoints();
   auto& pl = player();
   if (impl_->wiring) pl.scheduler().cancel(impl_->wiring);
-  impl_->wiring = pl.scheduler().after(self(), 40 * kMs, [this] {
+  impl_->wiring = pl.scheduler().after(self(), std::chrono::milliseconds(40), [this] {
     impl_->wiring = 0;
     delayCall1();
   });

@@ -135,7 +135,7 @@ mcApps::mcApps(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(sy
   addFrameScript(1, [this] {
     stop();
     // The read completes later, as a file read does.
-    rt::Player::get().scheduler().after(self(), 0, [this] { loadList(); });
+    rt::Player::get().scheduler().after(self(), rt::Micros(0), [this] { loadList(); });
   });
   // A press on the strip that is not on an icon forgets the last press on one, so that a drag
   // begun between icons never counts as a tap where it ends.

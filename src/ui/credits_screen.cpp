@@ -9,9 +9,8 @@
 
 namespace {
 
-constexpr int64_t kMs = 1000;
 constexpr double kFadeMs = 500;
-constexpr int64_t kActionDelayUs = 200 * kMs;
+constexpr std::chrono::milliseconds kActionDelay{200};
 
 const rt::Platform& services() { return rt::Player::get().platform(); }
 
@@ -48,7 +47,7 @@ void CreditsScreen::firstFrame() {
   picture_ = player.renderStage(Const::STAGE_WIDTH, Const::STAGE_HEIGHT);
   player.stage().color = stageColor;
   visible = wasVisible;
-  player.scheduler().after(self(), kActionDelayUs, [this] { wireActions(); });
+  player.scheduler().after(self(), kActionDelay, [this] { wireActions(); });
 }
 
 void CreditsScreen::wireActions() {

@@ -20,11 +20,11 @@ TEST(Scheduler, RunsInDueOrderTiesInCreationOrder) {
   Rig r(kStill);
   auto& s = r.player->scheduler();
   auto root = r.root().self();
-  s.after(root, 30 * kMs, [&] { note(stamp(r, "c")); });
-  s.after(root, 10 * kMs, [&] { note(stamp(r, "a1")); });
-  s.every(root, 10 * kMs, [&] { note(stamp(r, "e")); });
-  s.after(root, 10 * kMs, [&] { note(stamp(r, "a2")); });
-  s.after(nullptr, 20 * kMs, [&] { note(stamp(r, "b")); });
+  s.after(root, std::chrono::milliseconds(30), [&] { note(stamp(r, "c")); });
+  s.after(root, std::chrono::milliseconds(10), [&] { note(stamp(r, "a1")); });
+  s.every(root, std::chrono::milliseconds(10), [&] { note(stamp(r, "e")); });
+  s.after(root, std::chrono::milliseconds(10), [&] { note(stamp(r, "a2")); });
+  s.after(nullptr, std::chrono::milliseconds(20), [&] { note(stamp(r, "b")); });
   r.advanceTo(30 * kMs);
   EXPECT_EQ(join(fx::trace()), "a1@10 e@10 a2@10 e@20 b@20 c@30 e@30");
 }
@@ -32,10 +32,10 @@ TEST(Scheduler, RunsInDueOrderTiesInCreationOrder) {
 TEST(Scheduler, TimersMadeByATimerRunWhenDueInTheSameAdvance) {
   Rig r(kStill);
   auto& s = r.player->scheduler();
-  s.after(nullptr, 10 * kMs, [&] {
+  s.after(nullptr, std::chrono::milliseconds(10), [&] {
     note(stamp(r, "first"));
-    s.after(nullptr, 0, [&] { note(stamp(r, "now")); });
-    s.after(nullptr, 5 * kMs, [&] { note(stamp(r, "later")); });
+    s.after(nullptr, rt::Micros(0), [&] { note(stamp(r, "now")); });
+    s.after(nullptr, std::chrono::milliseconds(5), [&] { note(stamp(r, "later")); });
   });
   r.advanceTo(100 * kMs);
   EXPECT_EQ(join(fx::trace()), "first@10 now@10 later@15");
@@ -52,7 +52,7 @@ class Repeating : public testing::TestWithParam<DriftCase> {};
 TEST_P(Repeating, NeverDrifts) {
   Rig r(kStill);
   std::vector<int64_t> times;
-  r.player->scheduler().every(r.root().self(), 100 * kMs, [&] { times.push_back(r.player->nowUs()); });
+  r.player->scheduler().every(r.root().self(), std::chrono::milliseconds(100), [&] { times.push_back(r.player->nowUs()); });
   int64_t end = 1000 * kMs + 50;
   if (GetParam().step == 0) {
     r.advanceTo(end);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Repeating,
 TEST(Scheduler, ARepeatingTimerRunLateKeepsItsPhase) {
   rt::Scheduler s;
   std::vector<int64_t> times;
-  s.every(nullptr, 100, [&] { times.push_back(s.now()); });
+  s.every(nullptr, rt::Micros(100), [&] { times.push_back(s.now()); });
   for (int64_t t : {105, 130, 350, 399, 400, 1010}) s.runDue(t);
   EXPECT_EQ(times, (std::vector<int64_t>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}));
   EXPECT_EQ(s.nextDue(), 1100);
@@ -83,10 +83,10 @@ TEST(Scheduler, CancelStopsATimerAlsoFromItsOwnCall) {
   Rig r(kStill);
   auto& s = r.player->scheduler();
   int n = 0;
-  auto once = s.after(nullptr, 10 * kMs, [&] { ++n; });
+  auto once = s.after(nullptr, std::chrono::milliseconds(10), [&] { ++n; });
   s.cancel(once);
   rt::Scheduler::TaskId rep = 0;
-  rep = s.every(nullptr, 10 * kMs, [&] {
+  rep = s.every(nullptr, std::chrono::milliseconds(10), [&] {
     if (++n == 3) s.cancel(rep);
   });
   r.advanceTo(100 * kMs);
@@ -111,8 +111,8 @@ TEST_P(Owned, ATimerDiesWhenItsOwnerLeavesTheStage) {
   auto* parent = removed->parent();
   auto& s = r.player->scheduler();
   int fired = 0;
-  auto one = s.after(owner, 50 * kMs, [&] { ++fired; });
-  auto rep = s.every(owner, 20 * kMs, [&] { ++fired; });
+  auto one = s.after(owner, std::chrono::milliseconds(50), [&] { ++fired; });
+  auto rep = s.every(owner, std::chrono::milliseconds(20), [&] { ++fired; });
   r.advanceTo(30 * kMs);
   EXPECT_EQ(fired, 1);
   removed->removeFromParent();
@@ -131,8 +131,8 @@ TEST(Scheduler, ATimerWhoseOwnerIsRemovedByAnEarlierTimerNeverFires) {
   Rig r(kStill);
   auto page = r.at("page")->self();
   auto& s = r.player->scheduler();
-  s.after(nullptr, 10 * kMs, [&] { note("remove"); page->removeFromParent(); });
-  s.after(page, 10 * kMs, [&] { note("page's"); });
+  s.after(nullptr, std::chrono::milliseconds(10), [&] { note("remove"); page->removeFromParent(); });
+  s.after(page, std::chrono::milliseconds(10), [&] { note("page's"); });
   r.advanceTo(10 * kMs);
   EXPECT_EQ(join(fx::trace()), "remove");
 }
@@ -141,7 +141,7 @@ TEST(Scheduler, ATimerWhoseOwnerIsDestroyedNeverFires) {
   Rig r(kStill);
   auto loose = std::make_shared<rt::Container>();
   bool fired = false;
-  r.player->scheduler().after(loose, 10 * kMs, [&] { fired = true; });
+  r.player->scheduler().after(loose, std::chrono::milliseconds(10), [&] { fired = true; });
   loose.reset();
   r.advanceTo(20 * kMs);
   EXPECT_FALSE(fired);
@@ -151,7 +151,7 @@ TEST(Scheduler, ATimerWhoseOwnerIsDestroyedNeverFires) {
 TEST(Scheduler, ATimerRunsAtItsOwnTimeBetweenFrames) {
   Rig r(kStill);
   int64_t ranAt = -1;
-  r.player->scheduler().after(r.root().self(), 40 * kMs, [&] { ranAt = r.player->nowUs(); });
+  r.player->scheduler().after(r.root().self(), std::chrono::milliseconds(40), [&] { ranAt = r.player->nowUs(); });
   r.advanceTo(39'999);
   EXPECT_EQ(ranAt, -1);
   r.advanceTo(40'000);

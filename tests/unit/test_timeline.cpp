@@ -250,7 +250,7 @@ TEST(Tick, PhasesRunInOrder) {
   root.on(rt::ev::ENTER_FRAME, "e", [&](rt::Event&) {
     fx::note("enter:" + std::to_string(root.currentFrame()) + "/" + std::to_string(r.clip("k").currentFrame()));
   });
-  r.player->scheduler().after(root.self(), fx::tickUs(1), [] { fx::note("timer"); });
+  r.player->scheduler().after(root.self(), rt::Micros(fx::tickUs(1)), [] { fx::note("timer"); });
   r.player->tweens().ticker(root.self(), [](int64_t) {
     fx::note("tween");
     return false;
