@@ -453,6 +453,7 @@ def main(argv=None):
             "fonts": {r: "fonts/" + os.path.basename(p) for r, p in FONTS.items()},
             "sounds": {k: b.sounds_meta[k] for k in sorted(b.sounds_meta)},
             "symbols": {k: b.symbols[k] for k in sorted(b.symbols)},
+            "tables": C.tables(),
         }
         with open(os.path.join(tmp, "scene.json"), "w", encoding="utf-8") as f:
             json.dump(scene, f, ensure_ascii=False, indent=None, separators=(",", ":"))

@@ -273,6 +273,45 @@ def check_tracks(pack):
                 pack.err(where, f"has {pack.frames(clip)} frames, ends at {end}")
 
 
+def check_tables(pack):
+    """The pack carries the contract's wiring tables, and each wiring row agrees with what the
+    contract says of its controller (containers and their tracks, buttons, sounds, indicators,
+    sub-heading labels)."""
+    want = C.tables()
+    got = pack.scene.get("tables")
+    if got is None:
+        pack.err("tables", "the pack has no wiring tables")
+        return
+    for name, table in want.items():
+        if got.get(name) != table:
+            pack.err("tables", f"table {name} differs from the contract's")
+    for ctl, row in C.WIRING.items():
+        where = f"wiring {ctl}"
+        c = C.CONTROLLERS.get(ctl)
+        if c is None:
+            pack.err(where, "is not a controller of the contract")
+            continue
+        for w in row["wires"]:
+            inst, act, arg = w["instance"], w["act"], w["arg"]
+            if act == "segment":
+                if c["containers"].get(inst) != arg:
+                    pack.err(where, f"{inst} plays {arg}, the contract's containers say "
+                             f"{c['containers'].get(inst)}")
+                if w["clip"] and C.INDICATORS.get(ctl) != (w["clip"], inst):
+                    pack.err(where, f"indicator {w['clip']} of {inst} is not in the contract's indicators")
+                continue
+            if inst not in c["buttons"] and inst not in c["page"]:
+                pack.err(where, f"{inst} is not among the controller's buttons")
+            if act in ("single", "board", "boardHolds", "headReplay") and arg not in c["sounds"]:
+                pack.err(where, f"{inst} plays {arg}, which is not among the controller's sounds")
+            if act == "subHeading" and w["clip"] == "no1":
+                start = arg if arg else 2
+                if start not in C.NO1_STARTS.get(ctl, []):
+                    pack.err(where, f"{inst} starts no1 at {start!r}, which the contract's starts lack")
+        if row["narration"] and row["narration"] != c["narration"]:
+            pack.err(where, f"narration {row['narration']} differs from the controller's {c['narration']}")
+
+
 def check_book(pack):
     book = C.BOOK_SYMBOL
     if pack.frames(book) != C.PAGE_COUNT:
@@ -832,6 +871,7 @@ def check(path, audio=True, jobs=None, quran=None):
     except (OSError, ValueError) as e:
         return [f"{path}: cannot read scene.json: {e}"]
     check_basics(pack)
+    check_tables(pack)
     check_main(pack)
     check_tracks(pack)
     check_book(pack)

@@ -2,7 +2,9 @@
 
 One table per concern, so that a reader can hold the pack and the code against the same list.
 Both the builder (tools/build_pack.py) and the checker (tools/check_pack.py) read these tables;
-content/ says how each item looks and sounds, never what it is called.
+the wiring rows (controllers, tracks, heading clips, question pages, page roles) go into the pack
+as data (`tables()`), and the app reads them from there. content/ says how each item looks and
+sounds, never what it is called.
 """
 
 FPS = 24
@@ -320,3 +322,139 @@ def segment_label(n):
 def button_label(name):
     """The segment label a button plays: its name with the first "btn" replaced by "_"."""
     return "_" + name.replace("btn", "", 1) if "btn" in name else None
+
+
+# ------------------------------------------------------------ wiring, as pack data
+# How each lesson controller wires its page: the narration played at entry, the drift rule of
+# the scrolling pages, and one row per wired item. The app keeps the action kinds in code and
+# reads these rows from the pack (scene.json "tables"); this is the one place they are written.
+#   act: "segment"     a container's buttons play their segment on track `arg`; `clip` is the
+#                      controller's indicator ("" none), moved only where the page has the track
+#                      when `needsTrack`
+#        "single"      plays sound `arg` (pause shown)
+#        "board"       the lesson-board button: sound `arg`, then the page's heading clip plays
+#        "boardHolds"  the lesson-board button: the tracks to rest, then sound `arg`
+#        "subHeading"  the page's clip `clip` plays from label `arg` ("": from frame 2)
+#        "headReplay"  replays the narration, the heading clip sent to rest
+#        "icon"        the controller's own icon replays its animation
+#   onRelease: acts on any touch that ends on it, not only taps
+DRIFT_NONE, DRIFT_EVERY_ACTION, DRIFT_SEGMENT_AFTER_STOP = "none", "everyAction", "segmentAfterStop"
+
+
+def _w(instance, act, arg="", clip="", on_release=False, needs_track=False):
+    return {"instance": instance, "act": act, "arg": arg, "clip": clip, "onRelease": on_release,
+            "needsTrack": needs_track}
+
+
+def _seg(cont="btnCon1", track=S1):
+    return _w(cont, "segment", track)
+
+
+def _ind(cont, indicator, needs_track=False):
+    return _w(cont, "segment", S1, indicator, needs_track=needs_track)
+
+
+def _single(button, sound):
+    return _w(button, "single", sound)
+
+
+def _head(sound):
+    return _w(BOARD1, "board", sound)
+
+
+def _holds(sound, on_release=False):
+    return _w(BOARD1, "boardHolds", sound, on_release=on_release)
+
+
+def _no1(label, button="btnMufradaat"):
+    return _w(button, "subHeading", label, "no1")
+
+
+_SUBTITLE = _w("mcSubTitle", "subHeading", "", "mcSubTitle")
+_TWO = [_seg("btnCon1", S1), _seg("btnCon2", S2)]
+
+
+def _row(narration="", wires=(), drift=DRIFT_NONE):
+    return {"narration": narration, "wires": list(wires), "drift": drift}
+
+
+WIRING = {
+    "makhariz": _row("makhraj_head", [_ind("btnCon1", "mcIndi", True), _single("btnMufradaat", "makhraj_head")],
+                     DRIFT_SEGMENT_AFTER_STOP),
+    "m3": _row("", [_ind("mcBtnCon", "mcIndicator"), _single("btn21", "hurufemufradaat21"),
+                    _single(BOARD, "bismillahirrahmanirrahim"), _no1("mufradaat"), _no1("", "mcHead_1")],
+               DRIFT_EVERY_ACTION),
+    "m3soundic": _row("swar_head", [_ind("mcBtnCon", "mcIndicator"), _single("btnMufradaat", "swar_head"),
+                                    _single("btn21", "swar_main")], DRIFT_EVERY_ACTION),
+    "mc": _row("milihuisakle_only", [_seg(), _head("milihuisakle_only")]),
+    "mataraye": _row("", [_seg("mcBtnCon"), _single("btnMsg", "noteSound"), _w("mcIcon", "icon")]),
+    "m5": _row("", [_single("btnDo", "murakkab"), _no1("murakkabad")]),
+    "m5_2": _row("", [_seg("mcBtnCon")]),
+    "m81": _row("", [_seg()]),
+    "m9": _row("", [_no1("harakaat"), _head("takhto_no3")]),
+    "mc10": _row("", [_seg(), _SUBTITLE]),
+    "mc102": _row("", _TWO + [_holds("zairkothodabhinakheche")]),
+    "m11": _row("", [_SUBTITLE, _head("paiskobhimaroofpadajaye")]),
+    "m11_1": _row("", [_seg()]),
+    "m11c1": _row("", [_seg("btnCon1", S2), _holds("paiskothodabhinakhiche")]),
+    "m12": _row("", [_no1("hurufe"), _head("jisharfpe")]),
+    "m12co": _row("alif_madda", [_seg()]),
+    "m12a": _row("", [_seg(), _holds("zabarkothodabhinakheche")]),
+    "m13": _row("jazm", [_single("btnJasm", "jazm"), _head("jazam")]),
+    "m13py": _row("yaa_madda", [_seg()]),
+    "m1312": _row("", _TWO + [_holds("hizze_dini", on_release=True)]),
+    "m14": _row("waw_madda", [_w("btnHead", "headReplay", "waw_madda"), _head("wawmadda")]),
+    "auuclip": _row("waw_madda", [_seg()]),
+    "m14xx": _row("", _TWO + [_holds("hizzenoonwawpaisnu")]),
+    "m15": _row("", [_SUBTITLE, _head("khadazabarkhadazairultapais")]),
+    "khada_zabar_clip": _row("khadazabar", [_seg()]),
+    "m15c1": _row("", _TWO + [_holds("hizzehamzakhadazabaraa")]),
+    "m16": _row("khadazair_", [_single("mcSubTitle", "khadazair_"), _head("khadazair")]),
+    "khada_zair_clip": _row("khadazair_", [_seg()]),
+    "m16c": _row("", _TWO + [_holds("hizzeilafi")]),
+    "m17": _row("ultapais", [_single("mcSubTitle", "ultapais"), _head("ultapais_takhti")]),
+    "ulta_pais_clip": _row("ultapais", [_seg()]),
+    "m17a": _row("", _TWO + [_holds("hizzelamzabarla")]),
+    "m18": _row("", [_no1("leen"), _head("takhtinumber5")]),
+    "m18co": _row("wawleen", [_seg()]),
+    "m18c2": _row("", [_seg(), _holds("aufi")]),
+    "m19co": _row("yaaleen", [_seg()]),
+    "m19C2": _row("", [_seg(), _holds("hizzeaina")]),
+    "bababaclip": _row("", [_seg(), _no1("mask")]),
+    "bababaclip2": _row("", [_seg()]),
+    "m21": _row("", [_no1("tanween"), _head("takhtinumber7")]),
+    "only_two_zabar": _row("dozabar_", [_seg()]),
+    "m211": _row("dozair_", [_seg()]),
+    "mc_two_pais_wale": _row("dopaish_", [_seg("btnCon2", S2)]),
+    "m22": _row("", [_no1("wa"), _head("takhtino8")]),
+    "m222": _row("", [_seg()]),
+    "m23": _row("", [_no1("izhaar"), _head("takhtinumber9")]),
+    "m24": _row("", [_no1("izhaar"), _head("takhtinumber10")]),
+    # pages to read alone: every word speaks on a tap
+    "khud_murakkab": _row("", [_seg()]),
+    "khud_harakat": _row("", [_seg()]),
+    "khud_madd": _row("", _TWO),
+    "khud_tanween": _row("", _TWO),
+    "khud_noon": _row("", [_seg()]),
+    # the surahs, line by line: the indicator stands on the line being said
+    **{name: _row("", [_ind("btnCon1", "mcIndicator")]) for name in SURAHS},
+}
+
+# The pages of the book with a role of their own in the book's page step.
+PAGE_ROLES = {
+    "index": 1,               # the chapter index: chapter buttons wired, scrolling armed
+    "scroll": [1, 2, 3, 6],   # the page's `clip` scrolls inside `mcMask`
+    "quiet": 7,               # stops no sound of its own
+    "globalStop": 51,         # the platform's global stop only
+}
+
+
+def tables():
+    """The data tables the app reads from scene.json."""
+    return {
+        "controllers": [{"name": n, **r} for n, r in WIRING.items()],
+        "tracks": [{"symbol": n, "variant": v, "segments": s, "finalHold": h} for n, (v, s, h) in TRACKS.items()],
+        "headings": [{"symbol": n, "subHeading": sub} for n, (sub, _) in HEADING_CLIPS.items()],
+        "questions": [{"name": n, "sounds": s} for n, s in QUESTION_PAGES.items()],
+        "pageRoles": PAGE_ROLES,
+    }

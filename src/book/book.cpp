@@ -8,16 +8,11 @@
 #include "shell/const.h"
 
 namespace {
-constexpr int kIndexPage = 1;
-constexpr int kQuietPage = 7;    // stops no sound of its own
-constexpr int kGlobalStopPage = 51;  // the platform's global stop only
-
-bool scrollPage(int page) { return page == 1 || page == 2 || page == 3 || page == 6; }
-
 int whole(double v) { return static_cast<int>(v); }
 }  // namespace
 
-Book::Book(std::shared_ptr<const rt::Symbol> symbol, AppState& app) : rt::Clip(std::move(symbol)), app_(app) {
+Book::Book(std::shared_ptr<const rt::Symbol> symbol, AppState& app, PageRoles roles)
+    : rt::Clip(std::move(symbol)), app_(app), roles_(std::move(roles)) {
   for (int page = 1; page <= totalFrames(); ++page) addFrameScript(page, [this, page] { enterPage(page); });
 }
 
@@ -36,17 +31,17 @@ rt::ScrollerSettings Book::scrollSettings() {
 
 void Book::enterPage(int page) {
   stop();
-  if (page == kIndexPage) {
+  if (page == roles_.index) {
     enterIndex();
   } else if (page == totalFrames()) {
     enterLastPage();
-  } else if (page == kQuietPage) {
+  } else if (page == roles_.quiet) {
     // nothing more
-  } else if (page == kGlobalStopPage) {
+  } else if (page == roles_.globalStop) {
     rt::Player::get().stopAllSounds();
   } else {
     app_.stopAllSound();
-    if (scrollPage(page)) armScrollLater();
+    if (roles_.scrolls(page)) armScrollLater();
   }
 }
 

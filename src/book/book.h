@@ -1,26 +1,28 @@
 #pragma once
 #include <memory>
 
+#include "book/page_roles.h"
 #include "lessons/drift.h"
 #include "runtime/clip.h"
 #include "runtime/scroll_binding.h"
 #include "shell/app_state.h"
 
 // The book `mcCon`: one page per frame. Entering a page runs the book's own step for it (below)
-// and then the entry code of what is placed on the page. Pages 1, 2, 3 and 6 scroll their `clip`
-// vertically inside `mcMask` with one kinetic scroller that the book keeps for its whole life.
+// and then the entry code of what is placed on the page. The pages' roles come from the pack;
+// scrolling pages scroll their `clip` vertically inside `mcMask` with one scroll binding that
+// the book keeps for its whole life.
 //
-//   1          the chapter index: chapter buttons wired, scrolling armed 50 ms later
-//   2, 3, 6    stopAllSound; scrolling armed 50 ms later
-//   7          nothing more
-//   51         the platform's global stop only (the pause button and the tracks stay as they are)
-//   last       stopAllSound; the donation buttons open their popups, hidden in the store edition
-//   the rest   stopAllSound
+//   index        the chapter index: chapter buttons wired, scrolling armed 50 ms later
+//   scroll       stopAllSound; scrolling armed 50 ms later
+//   quiet        nothing more
+//   globalStop   the platform's global stop only (the pause button and the tracks stay as they are)
+//   last         stopAllSound; the donation buttons open their popups, hidden in the store edition
+//   the rest     stopAllSound
 class Book : public rt::Clip, public lessons::DriftSource {
   AppState& app_;
 
  public:
-  Book(std::shared_ptr<const rt::Symbol> symbol, AppState& app);
+  Book(std::shared_ptr<const rt::Symbol> symbol, AppState& app, PageRoles roles);
 
   // Arms the scrolling of the current page's `clip`, with `mcMask` as its mask.
   void setClipScroll();
@@ -44,6 +46,7 @@ class Book : public rt::Clip, public lessons::DriftSource {
   void armScrollLater();
   void wireChapters();
 
+  PageRoles roles_;
   std::unique_ptr<rt::ScrollBinding> scroll_;
   int stY = 0;
   int pressX_ = 0, pressListY_ = 0;  // the chapter tap test: the press and the list at the press

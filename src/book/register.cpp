@@ -11,7 +11,7 @@ void registerClasses(rt::Library& lib, AppState& state) {
   // The book is whatever the main timeline places as `mcCon`; the rest are found inside it.
   const std::string bookSym = lib.symbolOfInstance(lib.root, "mcCon");
   if (bookSym.empty()) return;
-  linkWithState<Book>(lib, bookSym, state);
+  linkWithState<Book>(lib, bookSym, state, PageRoles::read(lib));
   if (auto s = lib.symbolOfInstance(bookSym, "clip", 1); !s.empty()) linkWithState<IndexChapter>(lib, s, state);
   if (auto s = lib.symbolOfInstance(bookSym, "mcBookMe"); !s.empty()) linkWithState<BookmarkBar>(lib, s, state);
   if (auto s = lib.symbolOfInstance(lib.root, "mcPageDialog"); !s.empty()) linkWithState<PageDialog>(lib, s, state);

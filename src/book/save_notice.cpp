@@ -48,7 +48,7 @@ void bookmarksNotSaved(AppState& state, const std::string& detail) {
   notice->addChild(text);
   top->addChild(notice);  // on top of the main timeline, as the credits overlay is
   std::weak_ptr<rt::DisplayObject> weak = notice;
-  player.scheduler().after(notice, static_cast<int64_t>(SAVE_NOTICE_MS) * 1000, [weak] {
+  player.scheduler().after(notice, std::chrono::milliseconds(SAVE_NOTICE_MS), [weak] {
     if (auto n = weak.lock())
       if (auto* p = n->parent()) p->removeChild(n.get());
   });

@@ -236,6 +236,8 @@ std::shared_ptr<rt::Library> parseScene(const std::string& text, const std::stri
     lib->stageColor = rt::Color::parse(str(s, "color", "#ffffff", "stage"));
   }
   lib->root = str(doc, "root", "main", "top");
+  if (doc.contains("tables"))
+    for (auto& [k, v] : objectAt(doc, "tables", "top").items()) lib->tables[k] = v.dump();
   if (doc.contains("fonts")) {
     for (auto& [k, v] : objectAt(doc, "fonts", "top").items()) {
       if (!v.is_string()) fail("fonts", k + " is a file name");

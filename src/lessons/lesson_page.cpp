@@ -11,116 +11,7 @@ namespace lessons {
 
 namespace {
 
-const std::string S1 = "mcSound1", S2 = "mcSound2";
-const std::string BOARD1 = "btn_takhtino11";
-
-Wire one(std::string cont = "btnCon1", std::string track = S1) { return {std::move(cont), Act::Segment, std::move(track)}; }
-Wire withIndicator(std::string cont, std::string indicator, bool needsTrack = false) {
-  Wire w{std::move(cont), Act::Segment, S1, std::move(indicator)};
-  w.indicatorNeedsTrack = needsTrack;
-  return w;
-}
-Wire single(std::string button, std::string sound) { return {std::move(button), Act::Single, std::move(sound)}; }
-Wire head(std::string sound) { return {BOARD1, Act::Board, std::move(sound)}; }
-Wire holds(std::string sound) { return {BOARD1, Act::BoardHolds, std::move(sound)}; }
-Wire no1(std::string label, std::string button = "btnMufradaat") {
-  return {std::move(button), Act::SubHeading, std::move(label), "no1"};
-}
-// The book's `mcSubTitle` taken as its own button: it plays from frame 2.
-Wire subTitle() { return {"mcSubTitle", Act::SubHeading, "", "mcSubTitle"}; }
-
-std::vector<ControllerRow> makeRows() {
-  std::vector<ControllerRow> r;
-  auto two = [] { return std::vector<Wire>{one("btnCon1", S1), one("btnCon2", S2)}; };
-  auto add = [&](std::string name, std::string narration, std::vector<Wire> wires, Drift d = Drift::None) {
-    r.push_back({std::move(name), std::move(narration), std::move(wires), d});
-  };
-  add("makhariz", "makhraj_head",
-      {withIndicator("btnCon1", "mcIndi", true), single("btnMufradaat", "makhraj_head")}, Drift::SegmentAfterStop);
-  add("m3", "",
-      {withIndicator("mcBtnCon", "mcIndicator"), single("btn21", "hurufemufradaat21"),
-       {"btn_takhtino", Act::Single, "bismillahirrahmanirrahim"}, no1("mufradaat"), no1("", "mcHead_1")},
-      Drift::EveryAction);
-  add("m3soundic", "swar_head",
-      {withIndicator("mcBtnCon", "mcIndicator"), single("btnMufradaat", "swar_head"), single("btn21", "swar_main")},
-      Drift::EveryAction);
-  add("mc", "milihuisakle_only", {one(), head("milihuisakle_only")});
-  add("mataraye", "", {one("mcBtnCon"), single("btnMsg", "noteSound"), {"mcIcon", Act::Icon, ""}});
-  add("m5", "", {single("btnDo", "murakkab"), no1("murakkabad")});
-  add("m5_2", "", {one("mcBtnCon")});
-  add("m81", "", {one()});
-  add("m9", "", {no1("harakaat"), head("takhto_no3")});
-  add("mc10", "", {one(), subTitle()});
-  add("mc102", "", {one("btnCon1", S1), one("btnCon2", S2), holds("zairkothodabhinakheche")});
-  add("m11", "", {subTitle(), head("paiskobhimaroofpadajaye")});
-  add("m11_1", "", {one()});
-  add("m11c1", "", {one("btnCon1", S2), holds("paiskothodabhinakhiche")});
-  add("m12", "", {no1("hurufe"), head("jisharfpe")});
-  add("m12co", "alif_madda", {one()});
-  add("m12a", "", {one(), holds("zabarkothodabhinakheche")});
-  add("m13", "jazm", {single("btnJasm", "jazm"), head("jazam")});
-  add("m13py", "yaa_madda", {one()});
-  {
-    auto w = two();
-    Wire b = holds("hizze_dini");
-    b.onRelease = true;
-    w.push_back(b);
-    add("m1312", "", w);
-  }
-  add("m14", "waw_madda", {{"btnHead", Act::HeadReplay, "waw_madda"}, head("wawmadda")});
-  add("auuclip", "waw_madda", {one()});
-  {
-    auto w = two();
-    w.push_back(holds("hizzenoonwawpaisnu"));
-    add("m14xx", "", w);
-  }
-  add("m15", "", {subTitle(), head("khadazabarkhadazairultapais")});
-  add("khada_zabar_clip", "khadazabar", {one()});
-  {
-    auto w = two();
-    w.push_back(holds("hizzehamzakhadazabaraa"));
-    add("m15c1", "", w);
-  }
-  add("m16", "khadazair_", {single("mcSubTitle", "khadazair_"), head("khadazair")});
-  add("khada_zair_clip", "khadazair_", {one()});
-  {
-    auto w = two();
-    w.push_back(holds("hizzeilafi"));
-    add("m16c", "", w);
-  }
-  add("m17", "ultapais", {single("mcSubTitle", "ultapais"), head("ultapais_takhti")});
-  add("ulta_pais_clip", "ultapais", {one()});
-  {
-    auto w = two();
-    w.push_back(holds("hizzelamzabarla"));
-    add("m17a", "", w);
-  }
-  add("m18", "", {no1("leen"), head("takhtinumber5")});
-  add("m18co", "wawleen", {one()});
-  add("m18c2", "", {one(), holds("aufi")});
-  add("m19co", "yaaleen", {one()});
-  add("m19C2", "", {one(), holds("hizzeaina")});
-  add("bababaclip", "", {one(), no1("mask")});
-  add("bababaclip2", "", {one()});
-  add("m21", "", {no1("tanween"), head("takhtinumber7")});
-  add("only_two_zabar", "dozabar_", {one()});
-  add("m211", "dozair_", {one()});
-  add("mc_two_pais_wale", "dopaish_", {one("btnCon2", S2)});
-  add("m22", "", {no1("wa"), head("takhtino8")});
-  add("m222", "", {one()});
-  add("m23", "", {no1("izhaar"), head("takhtinumber9")});
-  add("m24", "", {no1("izhaar"), head("takhtinumber10")});
-  // Pages to read alone: every word speaks on a tap.
-  add("khud_murakkab", "", {one()});
-  add("khud_harakat", "", {one()});
-  add("khud_madd", "", two());
-  add("khud_tanween", "", two());
-  add("khud_noon", "", {one()});
-  // The surahs, line by line: the indicator stands on the line being said.
-  for (const char* surah : {"surah_fatiha", "surah_ikhlas", "surah_kausar", "surah_falaq", "surah_nas"})
-    add(surah, "", {withIndicator("btnCon1", "mcIndicator")});
-  return r;
-}
+const std::string S1 = "mcSound1", S2 = "mcSound2";  // the page's two tracks
 
 // The tap action's key: the handler's name, so that wiring twice adds nothing.
 std::string handlerKey(const Wire& w) {
@@ -137,17 +28,6 @@ std::string handlerKey(const Wire& w) {
 }
 
 }  // namespace
-
-const std::vector<ControllerRow>& controllerRows() {
-  static const std::vector<ControllerRow> rows = makeRows();
-  return rows;
-}
-
-const ControllerRow* findController(const std::string& name) {
-  for (auto& r : controllerRows())
-    if (r.name == name) return &r;
-  return nullptr;
-}
 
 LessonPage::LessonPage(std::shared_ptr<const rt::Symbol> s, AppState& app, const ControllerRow& row)
     : rt::Clip(std::move(s)), app_(app), row_(row), narration_(row.narration) {

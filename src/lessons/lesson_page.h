@@ -1,7 +1,8 @@
 #pragma once
-// Page controllers of the lesson pages: one class, one table. Each row names the controller (its
-// symbol), the narration played at entry, the button containers and the single buttons with the
-// kind of action each gets.
+// Page controllers of the lesson pages: one class, one row each from the pack's wiring table
+// (lessons/wiring.h). A row names the controller (its symbol), the narration played at entry,
+// the button containers and the single buttons with the kind of action each gets; the kinds of
+// action are this class's code.
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,9 +40,6 @@ struct ControllerRow {
   std::vector<Wire> wires;
   Drift drift = Drift::None;
 };
-
-const std::vector<ControllerRow>& controllerRows();
-const ControllerRow* findController(const std::string& name);
 
 class LessonPage : public rt::Clip {
   AppState& app_;

@@ -9,24 +9,6 @@ namespace {
 std::string buttonName(size_t i) { return i < 6 ? "btnQ" + std::to_string(i + 1) : "btnAns" + std::to_string(i - 5); }
 }  // namespace
 
-const std::vector<QuestionRow>& questionRows() {
-  static const std::vector<QuestionRow> rows = {
-      {"m11c1q1",
-       {"tajweedkua", "makhrajkise", "mukradaatkitne", "mustaliakitne", "mustaliakaese", "harakaatkya", "tazweedans",
-        "muhmeans", "mufraddat21", "musatalia7", "mustaliabhari", "zabarko"}},
-      {"m222q2",
-       {"maddakitne", "alifmaddakaise", "maddahow", "khadaharakatkya", "khadaharakatkaisepade_ques", "tanweenkyahai",
-        "madda3hai", "maddaans", "maddado", "khadaans", "khadaharakatkaisepade_ans", "dokotanweenkahtehai"}},
-      {"q3",
-       {"hurufeleenkitne", "hurufeleenkokistarah", "hamzasakinakaese", "waworyakab", "hurufekalkalakya", "gunnakyahai",
-        "hurufeleeendo", "leenkoo", "hamzasakinakohamesha", "wawsepahleans", "kalkalaans", "gunnaans"}},
-      {"q4",
-       {"noosakinortanwinkekitne", "izhaarkakyakayedahai", "hurufehalkikitne", "hurufeikhfakitne", "iaadahkise",
-        "saktahkise", "noonsakink34", "izhaarans", "halkians", "ikhfaans15", "iaadahans", "saktahans"}},
-  };
-  return rows;
-}
-
 QuestionPage::QuestionPage(std::shared_ptr<const rt::Symbol> s, AppState& app, const QuestionRow& row)
     : rt::Clip(std::move(s)), app_(app), row_(row) {
   addFrameScript(1, [this] { entry(); });
@@ -44,7 +26,7 @@ void QuestionPage::entry() {
   app_.stopAllSound();
   app_.playIntoChannel(title_);
   sounds_.clear();
-  for (const char* s : row_.sounds) sounds_.emplace_back(s);
+  for (const std::string& s : row_.sounds) sounds_.emplace_back(s);
   std::vector<std::string> buttons;
   for (size_t i = 0; i < row_.sounds.size(); ++i) buttons.push_back(buttonName(i));
   buttons.push_back("btnHead");

@@ -13,11 +13,10 @@
 namespace lessons {
 
 struct QuestionRow {
-  const char* name;
+  std::string name;
   // btnQ1 … btnQ6, then btnAns1 … btnAns6
-  std::array<const char*, 12> sounds;
+  std::array<std::string, 12> sounds;
 };
-const std::vector<QuestionRow>& questionRows();
 
 inline const std::string kTitleSound = "sawaljawab";
 

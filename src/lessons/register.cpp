@@ -4,30 +4,31 @@
 #include "lessons/lesson_page.h"
 #include "lessons/questions.h"
 #include "lessons/sound_track.h"
+#include "lessons/wiring.h"
 
 namespace lessons {
 
 void registerClasses(rt::Library& lib, AppState& state) {
+  // The tracks, heading clips and page controllers are rows of the pack; their factories keep
+  // the rows alive.
+  std::shared_ptr<const Wiring> wiring = readWiring(lib);
+  for (const TrackRow& row : wiring->tracks) linkWithState<SoundTrack>(lib, row.symbol, state, row.variant);
+  for (const HeadingRow& row : wiring->headings) {
+    std::string sub = row.subHeading;
+    lib.link(row.symbol, [sub](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<HeadingClip>(std::move(s), sub); });
+  }
   AppState* st = &state;
-  size_t n = 0;
-  const TrackRow* tracks = trackRows(&n);
-  for (size_t i = 0; i < n; ++i) {
-    Repeat v = tracks[i].variant;
-    linkWithState<SoundTrack>(lib, tracks[i].symbol, state, v);
-  }
-  const HeadingRow* heads = headingRows(&n);
-  for (size_t i = 0; i < n; ++i) {
-    std::string sub = heads[i].subHeading;
-    lib.link(heads[i].symbol,
-             [sub](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<HeadingClip>(std::move(s), sub); });
-  }
-  for (const ControllerRow& row : controllerRows()) {
+  for (const ControllerRow& row : wiring->controllers) {
     const ControllerRow* r = &row;
-    lib.link(row.name, [st, r](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<LessonPage>(std::move(s), *st, *r); });
+    lib.link(row.name, [st, wiring, r](std::shared_ptr<const rt::Symbol> s) {
+      return std::make_shared<LessonPage>(std::move(s), *st, *r);
+    });
   }
-  for (const QuestionRow& row : questionRows()) {
+  for (const QuestionRow& row : wiring->questions) {
     const QuestionRow* r = &row;
-    lib.link(row.name, [st, r](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<QuestionPage>(std::move(s), *st, *r); });
+    lib.link(row.name, [st, wiring, r](std::shared_ptr<const rt::Symbol> s) {
+      return std::make_shared<QuestionPage>(std::move(s), *st, *r);
+    });
   }
   linkWithState<CharsForms>(lib, "mcCharsForms", state, true, std::string("akshro_ke_vifinn_roop_head"));
   linkWithState<CharsForms>(lib, "mcCharsExtraForms", state, false, std::string());

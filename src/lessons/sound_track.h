@@ -13,14 +13,12 @@ namespace lessons {
 enum class Repeat { Plain, StopAll, GameGuarded };
 
 struct TrackRow {
-  const char* symbol;
-  Repeat variant;
-  int segments;     // segments that repeat
-  bool finalHold;   // one more segment, heard once, ends at the final hold frame
+  std::string symbol;
+  Repeat variant = Repeat::Plain;
+  int segments = 0;        // segments that repeat
+  bool finalHold = false;  // one more segment, heard once, ends at the final hold frame
 };
 
-// Every track of the book, with its variant and segment count.
-const TrackRow* trackRows(size_t* count);
 
 // A sound track. Its content names the steps: "rest" on frame 1, "segmentEnd" on each
 // segment-end frame, "finalHold" on the final hold frame.
@@ -43,10 +41,9 @@ class SoundTrack : public rt::Clip {
 };
 
 struct HeadingRow {
-  const char* symbol;
-  const char* subHeading;  // the page's clip halted at frame 2
+  std::string symbol;
+  std::string subHeading;  // the page's clip halted at frame 2
 };
-const HeadingRow* headingRows(size_t* count);
 
 // A heading clip: rests on frame 1, halts the page's sub-heading clip at frame 2, holds at its
 // end frame ("hold") or plays past its last frame back to the rest frame.

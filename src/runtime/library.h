@@ -28,6 +28,9 @@ class Library {
   std::string baseDir;  // the pack folder
   std::map<std::string, std::string> fonts;  // role name -> file relative to baseDir
   std::map<std::string, SoundInfo> sounds;
+  // The pack's data tables by name, each the JSON text the pack gave: the app reads those it
+  // knows (its wiring rows, its page roles); the runtime none.
+  std::map<std::string, std::string> tables;
 
   void add(std::shared_ptr<Symbol> s) { symbols_[s->name] = std::move(s); }
   std::shared_ptr<const Symbol> find(const std::string& name) const;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "lessons/lesson_page.h"
+#include "lessons/wiring.h"
 #include "test_lessons_util.h"
 
 namespace {
@@ -24,7 +25,9 @@ TEST(Lessons, EveryControllerStandsOnAPage) {
   std::set<std::string> placed;
   for (auto& p : pages)
     for (auto& s : p["symbols"]) placed.insert(s.get<std::string>());
-  for (auto& row : lessons::controllerRows()) {
+  const auto wiring = lessons::readWiring(app.player().library());
+  ASSERT_FALSE(wiring->controllers.empty());
+  for (auto& row : wiring->controllers) {
     EXPECT_TRUE(placed.count(row.name)) << row.name;
     EXPECT_NE(dynamic_cast<lessons::LessonPage*>(app.player().library().create(row.name).get()), nullptr) << row.name;
   }

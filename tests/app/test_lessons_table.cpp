@@ -3,6 +3,7 @@
 #include <map>
 
 #include "lessons/lesson_page.h"
+#include "lessons/wiring.h"
 #include "test_lessons_util.h"
 
 namespace {
@@ -25,11 +26,14 @@ rt::Clip* controllerOn(rt::Clip* book, const std::string& name) {
 
 TEST(LessonTable, EveryWiredItemDoesWhatItsRowSays) {
   REQUIRE_PACK();
-  const auto pages = [] {
+  std::shared_ptr<const lessons::Wiring> wiring;
+  const auto pages = [&] {
     lt::App probe;  // one app at a time
+    wiring = lessons::readWiring(probe.player().library());
     return pagesOf(probe);
   }();
-  for (const auto& row : lessons::controllerRows()) {
+  ASSERT_FALSE(wiring->controllers.empty());
+  for (const auto& row : wiring->controllers) {
     ASSERT_TRUE(pages.count(row.name)) << row.name;
     for (const auto& w : row.wires) {
       SCOPED_TRACE(row.name + " " + w.instance);
@@ -107,3 +111,37 @@ TEST(LessonTable, EveryWiredItemDoesWhatItsRowSays) {
 }
 
 }  // namespace
+
+// Wiring tables that are not as described stop the start with a message naming the table and
+// the row; a pack without them has no lesson wiring.
+TEST(LessonTable, ABadWiringTableIsNamed) {
+  struct Case {
+    const char* table;
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"controllers", R"([{"name": "m9", "wires": [{"instance": "b", "act": "fly"}]}])",
+       "pack table 'controllers' row 'm9': unknown action kind 'fly'"},
+      {"controllers", R"([{"name": "m9", "wires": [{"act": "single"}]}])", "row 'm9': a wire names no instance"},
+      {"controllers", R"([{"name": "m9", "drift": "sideways"}])", "row 'm9': unknown drift rule 'sideways'"},
+      {"controllers", R"({"name": "m9"})", "pack table 'controllers': is not a list"},
+      {"tracks", R"([{"symbol": "t", "variant": "plain", "segments": "3"}])", "row 't': 'segments' is not a whole number"},
+      {"tracks", R"([{"symbol": "t", "variant": "loud", "segments": 3}])", "row 't': unknown variant 'loud'"},
+      {"questions", R"([{"name": "q", "sounds": ["a"]}])", "row 'q': 'sounds' is not a list of 12"},
+      {"headings", R"([{"subHeading": "no1"}])", "pack table 'headings': a row has no 'symbol'"},
+  };
+  for (const Case& c : cases) {
+    rt::Library lib;
+    lib.tables[c.table] = c.json;
+    try {
+      lessons::readWiring(lib);
+      ADD_FAILURE() << "no error for " << c.json;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  rt::Library none;
+  auto w = lessons::readWiring(none);
+  EXPECT_TRUE(w->controllers.empty() && w->tracks.empty() && w->headings.empty() && w->questions.empty());
+}

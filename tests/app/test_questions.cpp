@@ -1,5 +1,6 @@
 // The question pages: the title at entry, one sound per button, a new tap always wins.
 #include "lessons/questions.h"
+#include "lessons/wiring.h"
 #include "test_lessons_util.h"
 
 namespace {
@@ -25,8 +26,9 @@ TEST_P(Questions, TitleAtEntryAndEveryButtonSpeaksItsSound) {
   EXPECT_EQ(channel(app), lessons::kTitleSound);
   EXPECT_FALSE(app.pauseShown());
   const lessons::QuestionRow* row = nullptr;
-  for (auto& r : lessons::questionRows())
-    if (std::string(r.name) == p.name) row = &r;
+  auto wiring = lessons::readWiring(app.player().library());
+  for (auto& r : wiring->questions)
+    if (r.name == p.name) row = &r;
   ASSERT_NE(row, nullptr);
   for (size_t i = 0; i < 12; ++i) {
     std::string b = i < 6 ? "btnQ" + std::to_string(i + 1) : "btnAns" + std::to_string(i - 5);

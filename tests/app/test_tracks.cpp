@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lessons/sound_track.h"
+#include "lessons/wiring.h"
 #include "test_lessons_util.h"
 
 namespace {
@@ -281,10 +282,11 @@ TEST(Tracks, LabelTheTrackLacks) {
 TEST(Tracks, EveryTrackOfTheTableIsLinkedWithItsSegments) {
   REQUIRE_PACK();
   lt::App app;
-  size_t n = 0;
-  const lessons::TrackRow* rows = lessons::trackRows(&n);
-  EXPECT_EQ(n, 53u);  // the 48 lesson tracks and the five surahs
   auto& lib = app.player().library();
+  const auto wiring = lessons::readWiring(lib);
+  const auto& rows = wiring->tracks;
+  const size_t n = rows.size();
+  EXPECT_EQ(n, 53u);  // the 48 lesson tracks and the five surahs
   for (size_t i = 0; i < n; ++i) {
     auto o = lib.create(rows[i].symbol);
     auto* t = dynamic_cast<lessons::SoundTrack*>(o.get());

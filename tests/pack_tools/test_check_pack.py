@@ -225,6 +225,11 @@ def entry_unrestricted(scene, _):
     placement(scene, "mcPageDialog", "txtPage")["text"]["restrict"] = ""
 
 
+def wiring_row_changed(scene, _):
+    row = next(r for r in scene["tables"]["controllers"] if r["name"] == "m13py")
+    row["wires"][0]["arg"] = "mcSound2"
+
+
 class CheckerFindsFaults(unittest.TestCase):
     CASES = [
         (drop_instance, "m13py/btnCon1 is missing"),
@@ -253,6 +258,7 @@ class CheckerFindsFaults(unittest.TestCase):
         (small_cards, "mcMatchGame/tile1: takes taps and is 50 x 70, smaller than 88 x 88"),
         (tiles_overlap, "mc10/btnCon1/btn1 overlaps mc10/btnCon1/btn2"),
         (tile_under_the_bar, "m12co/btnCon1/btn1 runs under the top or bottom bar"),
+        (wiring_row_changed, "tables: table controllers differs from the contract's"),
     ]
 
     def test_each_fault_is_named(self):
@@ -261,6 +267,19 @@ class CheckerFindsFaults(unittest.TestCase):
                 errors = check_pack.check(broken_copy(mutate), audio=False)
                 self.assertTrue(any(expected in e for e in errors),
                                 f"expected {expected!r} in:\n" + "\n".join(errors))
+
+    def test_wiring_rows_agree_with_the_contract(self):
+        # A row of the wiring that contradicts the contract's controller table is named.
+        saved = C.WIRING["m13py"]
+        try:
+            C.WIRING["m13py"] = C._row("yaa_madda", [C._seg("btnCon1", C.S2), C._single("btnNope", "nope")])
+            errors = check_pack.check(PACK, audio=False)
+        finally:
+            C.WIRING["m13py"] = saved
+        for expected in ("wiring m13py: btnCon1 plays mcSound2, the contract's containers say mcSound1",
+                         "wiring m13py: btnNope is not among the controller's buttons",
+                         "wiring m13py: btnNope plays nope, which is not among the controller's sounds"):
+            self.assertTrue(any(expected in e for e in errors), f"expected {expected!r} in:\n" + "\n".join(errors))
 
     def test_faults_name_their_page(self):
         errors = check_pack.check(broken_copy(drop_instance), audio=False)
