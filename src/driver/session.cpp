@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
+#include <stdlib.h>
 
 #include <unistd.h>
 
@@ -19,7 +21,10 @@ double round2(double v) { return std::round(v * 100.0) / 100.0; }
 Session::Session(const Options& o) : opts_(o) {
   std::string dir = o.dataDir;
   if (dir.empty()) {
-    dir = (std::filesystem::temp_directory_path() / ("dravilo-headless-" + std::to_string(::getpid()))).string();
+    // A fresh private folder of its own (0700, a name nobody can guess or plant beforehand).
+    std::string tmpl = (std::filesystem::temp_directory_path() / "dravilo-headless-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a data folder in " + tmpl);
+    dir = tmpl;
   }
   std::filesystem::create_directories(dir);
   stores_ = std::make_unique<platform::FileStoreProvider>(dir);

@@ -171,19 +171,35 @@ class App:
         self.proc = subprocess.Popen([ctx.dravilo] + args, env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.env = env
         self.wid = None
+        # SDL may make its X window twice (a renderer that needs other window flags recreates it),
+        # so a window found too early can be gone by the time it is moved: look again until the
+        # move lands on a window that stays.
         deadline = time.time() + 15
-        while time.time() < deadline and self.wid is None:
+        moved = False
+        while time.time() < deadline and not moved:
             if self.proc.poll() is not None:
                 raise Fail("the app ended at once:\n" + self.output())
             r = self.xdo("search", "--name", "^Dravilo$", check=False)
             if r.strip():
                 self.wid = r.split()[0]
-            else:
+                moved = self.xdo_ok("windowmove", self.wid, "0", "0")
+            if not moved:
                 time.sleep(0.1)
         if not self.wid:
             raise Fail("no window appeared")
-        self.xdo("windowmove", self.wid, "0", "0")
+        if not moved:
+            self.xdo("windowmove", self.wid, "0", "0")
         self.settle()
+        if not self.xdo_ok("getwindowname", self.wid):
+            r = self.xdo("search", "--name", "^Dravilo$", check=False)
+            if not r.strip():
+                raise Fail("the window went away")
+            self.wid = r.split()[0]
+            self.xdo("windowmove", self.wid, "0", "0")
+            self.settle()
+
+    def xdo_ok(self, *a):
+        return subprocess.run(["xdotool"] + list(a), env=self.env, capture_output=True).returncode == 0
 
     def xdo(self, *a, check=True):
         r = subprocess.run(["xdotool"] + list(a), env=self.env, capture_output=True, text=True)

@@ -12,7 +12,8 @@ set(node_link -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1)
 file(GLOB unit_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
 add_executable(unit_tests ${unit_srcs})
 target_compile_options(unit_tests PRIVATE ${DRAVILO_WARNINGS})
-target_compile_definitions(unit_tests PRIVATE TEST_PACK_DIR="${CMAKE_CURRENT_SOURCE_DIR}/pack")
+target_compile_definitions(unit_tests PRIVATE TEST_PACK_DIR="${CMAKE_CURRENT_SOURCE_DIR}/pack"
+                                             GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/unit/golden")
 target_link_libraries(unit_tests PRIVATE dravilo_content dravilo_headless dravilo_runtime gtest_main)
 target_link_options(unit_tests PRIVATE ${node_link})
 
