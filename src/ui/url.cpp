@@ -23,18 +23,6 @@ bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 }  // namespace
 
-std::string percentEncode(const std::string& s, const std::string& keep) {
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char c : s) {
-    if (unreserved(c) || (c < 0x80 && c != 0 && keep.find(static_cast<char>(c)) != std::string::npos))
-      out += static_cast<char>(c);
-    else
-      encodeByte(out, c);
-  }
-  return out;
-}
-
 std::string withRawQuery(const std::string& base, const std::string& query) {
   if (query.empty()) return base;
   std::string b = base;
@@ -58,7 +46,7 @@ std::string withQuery(const std::string& base, const std::vector<std::pair<std::
   return withRawQuery(base, q);
 }
 
-std::string mailtoUrl(const std::string& address) { return "mailto:" + percentEncode(address, "@"); }
+std::string mailtoUrl(const std::string& address) { return platform::mailtoUrl(address, "", ""); }
 
 std::string donationRequest(const std::string& endpoint, const std::string& hostedButtonId,
                             const std::string& amount) {

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/address.h"
+
 namespace ui {
 
-// Percent-encoding as URIs have it: unreserved characters stay, every other byte becomes %XX
-// (upper-case hex); characters in `keep` (ASCII only) stay too.
-std::string percentEncode(const std::string& s, const std::string& keep = "");
+using platform::percentEncode;
 
 // `base` with the query fields appended, each name and value percent-encoded ("?" or "&" as
 // the base already has a query or not).

@@ -21,34 +21,6 @@ namespace sdl {
 
 using nlohmann::json;
 
-std::string percentEncode(const std::string& s, const std::string& keep) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_' || c == '~';
-    if (unreserved || (c < 0x80 && keep.find(static_cast<char>(c)) != std::string::npos)) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string mailtoUrl(const std::string& to, const std::string& subject, const std::string& body) {
-  std::string url = "mailto:" + percentEncode(to, "@");
-  std::string sep = "?";
-  if (!subject.empty()) {
-    url += sep + "subject=" + percentEncode(subject);
-    sep = "&";
-  }
-  if (!body.empty()) url += sep + "body=" + percentEncode(body);
-  return url;
-}
-
 std::string fileUrl(const std::filesystem::path& p) {
   return "file://" + percentEncode(std::filesystem::absolute(p).lexically_normal().string(), "/");
 }

@@ -8,16 +8,15 @@
 
 #include <SDL.h>
 
+#include "platform/address.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "runtime/clock.h"
 
 namespace sdl {
 
-// RFC 3986 percent-encoding: every byte outside the unreserved set (and `keep`) becomes %XX.
-std::string percentEncode(const std::string& s, const std::string& keep = "");
-// A `mailto:` address with subject and body.
-std::string mailtoUrl(const std::string& to, const std::string& subject, const std::string& body);
+using platform::mailtoUrl;
+using platform::percentEncode;
 // A `file://` address for a local path.
 std::string fileUrl(const std::filesystem::path& p);
 // Starts a program found on PATH with these arguments, without a shell; false when it cannot.

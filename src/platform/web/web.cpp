@@ -462,36 +462,6 @@ int PageNotifications::deliverDue() {
 
 // ---------------------------------------------------------------- services
 
-namespace {
-
-std::string percentEncode(const std::string& s, const char* keep = "") {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || std::strchr("-._~", c) || (c && std::strchr(keep, c))) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string mailtoUrl(const std::string& to, const std::string& subject, const std::string& body) {
-  std::string url = "mailto:" + percentEncode(to, "@");
-  std::string sep = "?";
-  if (!subject.empty()) {
-    url += sep + "subject=" + percentEncode(subject);
-    sep = "&";
-  }
-  if (!body.empty()) url += sep + "body=" + percentEncode(body);
-  return url;
-}
-
 bool webAddress(const std::string& url) {
   auto starts = [&](const char* p) {
     size_t n = std::strlen(p);

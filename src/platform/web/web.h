@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/address.h"
 #include "platform/audio.h"
 #include "platform/services.h"
 #include "platform/store.h"
@@ -207,8 +208,7 @@ class PageServices : public platform::ShareService,
   std::optional<platform::RateSettings> rate_;
 };
 
-// "mailto:TO?subject=…&body=…", every part percent-encoded.
-std::string mailtoUrl(const std::string& to, const std::string& subject, const std::string& body);
+using platform::mailtoUrl;
 // True for an absolute http or https address.
 bool webAddress(const std::string& url);
 
