@@ -29,7 +29,7 @@ void BM_PageTurn(benchmark::State& st) {
   std::filesystem::remove_all(o.dataDir);
   driver::Session s(o);
   s.boot();
-  s.command("tap", {"tap", "mcPlay"}, "mcPlay");
+  s.command("tap mcPlay");
   s.wait(200);
   Belmaro* root = s.app().state().THIS;
   rt::Clip* book = root ? root->book() : nullptr;

@@ -64,7 +64,15 @@ nlohmann::json App::stateJson() const {
   for (size_t i = 1; i < state_.arrBookMe.size(); ++i)
     if (state_.arrBookMe[i]) marks.push_back(i);
   s["bookmarks"] = marks;
+  s["speed"] = state_.settings.speed;
+  s["repeatGap"] = state_.settings.repeatGapJson();
   return s;
+}
+
+std::optional<std::string> App::setSetting(const std::string& name, const std::string& value) {
+  if (auto err = state_.settings.set(name, value)) return err;
+  state_.applySettings();
+  return std::nullopt;
 }
 
 bool App::gotoPage(int page) {

@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "runtime/library.h"
@@ -24,6 +27,10 @@ class App {
   // The shared state as the driver's `state` command prints it (fields of the parts that
   // exist); the driver adds the platform's own fields.
   nlohmann::json stateJson() const;
+
+  // Sets one of the learner's settings (`setting NAME VALUE`) and puts it into effect; the
+  // error in words when there is no such setting or value.
+  std::optional<std::string> setSetting(const std::string& name, const std::string& value);
 
   // Moves the book to page N the way a bookmark row does (page change, then the page controls
   // refresh). False when the app has no book to move.

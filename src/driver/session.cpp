@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "content/pack.h"
-#include "driver/paths.h"
 
 namespace driver {
 
@@ -86,24 +85,33 @@ void Session::wait(double ms) {
   clock_.set(target);
 }
 
-json Session::state() {
-  json s = app_->stateJson();
-  s["t"] = round2(player_->nowMs());
-  s["exited"] = player_->exitRequested();
+json Session::carryWait(double ms) {
+  wait(ms);
+  return nullptr;
+}
+
+json Session::carryDrag(double x1, double y1, double x2, double y2, double ms) {
+  player_->pointerDown(x1, y1);
+  for (int i = 1; i <= 10; ++i) {
+    wait(ms / 10);
+    if (exited()) return nullptr;
+    player_->pointerMove(x1 + (x2 - x1) * i / 10, y1 + (y2 - y1) * i / 10);
+  }
+  player_->pointerUp(x2, y2);
+  return nullptr;
+}
+
+std::optional<bool> Session::answer(const std::string& text) {
+  if (!dialog_.open()) return std::nullopt;
+  return dialog_.answer(text);
+}
+
+json Session::platformState() {
+  json s = json::object();
   // What is audible now.
   json sounds = json::array();
   for (auto& p : audio_.audible()) sounds.push_back({{"name", p.name}, {"ms", round2(p.msPlayed)}});
   s["sounds"] = sounds;
-  json streams = json::array();
-  for (auto* c : player_->soundingStreams()) {
-    if (!c->streamSounding()) continue;
-    std::string l = c->currentLabel();
-    streams.push_back({{"path", pathOf(*player_, c)},
-                       {"symbol", c->symbolName},
-                       {"frame", c->currentFrame()},
-                       {"label", l.empty() ? json(nullptr) : json(l)}});
-  }
-  s["streams"] = streams;
   if (auto& d = dialog_.open())
     s["dialog"] = {{"title", d->title}, {"message", d->message}, {"buttons", d->buttons}};
   else
@@ -127,22 +135,6 @@ json Session::state() {
   for (auto& m : services_.mails) mail.push_back({{"to", m.to}, {"subject", m.subject}});
   s["mail"] = mail;
   return s;
-}
-
-json Session::pages() {
-  // The book is the main timeline's child `mcCon`; its frames are the pages.
-  std::shared_ptr<const rt::Symbol> book;
-  if (auto sym = library_->symbolOfInstance(library_->root, "mcCon"); !sym.empty()) book = library_->find(sym);
-  if (!book) return json{{"error", "the pack has no book mcCon"}};
-  json out = json::array();
-  for (int f = 1; f <= book->frames; ++f) {
-    std::string l = book->labelOn(f);
-    json syms = json::array();
-    for (auto& p : book->placements)
-      if (p.spans(f) && p.type == rt::Placement::Type::Symbol) syms.push_back(p.symbol);
-    out.push_back({{"page", f}, {"label", l.empty() ? json(nullptr) : json(l)}, {"symbols", syms}});
-  }
-  return out;
 }
 
 json Session::shot(const std::string& file) {

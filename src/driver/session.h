@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "driver/commands.h"
 #include "driver/driver.h"
 #include "platform/headless/headless.h"
 #include "platform/store.h"
@@ -17,24 +18,31 @@ namespace driver {
 // The app on the headless backend: a virtual clock and recording platform services that carry
 // on across restarts, and the app itself, which does not: each boot makes a new run with its own
 // state.
-class Session {
+class Session : public Host {
  public:
   explicit Session(const Options& o);
   ~Session();
 
   void boot();
-  void restart();
   rt::Player& player() { return *player_; }
   // This run of the app and the state its screens share.
   app::App& app() { return *app_; }
   bool exited() const { return player_ && player_->exitRequested(); }
   // Advances the virtual clock, running frames, timers, tweens and sound in order.
   void wait(double ms);
+  // One line of the driver language, answered.
+  nlohmann::json command(const std::string& line) { return driver::command(*this, line); }
+  nlohmann::json state() { return command("state"); }
 
-  nlohmann::json command(const std::string& cmd, const std::vector<std::string>& words, const std::string& rest);
-  nlohmann::json state();
-  nlohmann::json pages();
-  nlohmann::json shot(const std::string& file);
+  // Where the driver's commands act.
+  rt::Player* hostPlayer() override { return player_.get(); }
+  app::App* hostApp() override { return app_.get(); }
+  void restart() override;
+  nlohmann::json carryWait(double ms) override;
+  nlohmann::json carryDrag(double x1, double y1, double x2, double y2, double ms) override;
+  nlohmann::json platformState() override;
+  std::optional<bool> answer(const std::string& text) override;
+  nlohmann::json shot(const std::string& file) override;
 
   headless::RecordingAudio& audio() { return audio_; }
   headless::RecordingDialog& dialog() { return dialog_; }
@@ -55,7 +63,5 @@ class Session {
   std::unique_ptr<app::App> app_;
   std::unique_ptr<rt::Player> player_;
 };
-
-nlohmann::json describe(rt::DisplayObject& o, const std::string& path);
 
 }  // namespace driver

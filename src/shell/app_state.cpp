@@ -38,3 +38,5 @@ void AppState::showPause() const {
 rt::Clip* AppState::alphabetTrack() const { return ROOT ? ROOT->child<rt::Clip>("mcAlifBaTaSnd") : nullptr; }
 
 void AppState::playIntoChannel(const rt::Sound& s) { SndChannel = s.play(); }
+
+void AppState::applySettings() {}

@@ -9,6 +9,7 @@
 #include "runtime/clip.h"
 #include "runtime/library.h"
 #include "runtime/sound.h"
+#include "shell/learner.h"
 
 class Belmaro;
 
@@ -51,6 +52,11 @@ struct AppState {
   void stopAllSound();
   // The pause button: the book's tracks and heading clips to rest, then everything silenced.
   void stopAllHandler();
+
+  // The learner's settings (speed, the gap after a repeat).
+  LearnerSettings settings;
+  // Puts the settings into effect wherever they act (the player's speech speed, the repeats).
+  void applySettings();
 
   // The credits overlay is open.
   bool creditsOpen() const { return creditWindow != nullptr; }

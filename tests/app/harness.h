@@ -66,14 +66,7 @@ class App {
 
   void wait(double ms) { s_->wait(ms); }
   nlohmann::json state() { return s_->state(); }
-  nlohmann::json run(const std::string& line) {
-    std::istringstream ss(line);
-    std::vector<std::string> w;
-    std::string x;
-    while (ss >> x) w.push_back(x);
-    std::string rest = line.size() > w[0].size() ? line.substr(w[0].size() + 1) : "";
-    return s_->command(w[0], w, rest);
-  }
+  nlohmann::json run(const std::string& line) { return s_->command(line); }
   // A tap at the centre of the object (real hit testing).
   void tap(const std::string& path) {
     auto* o = find(path);

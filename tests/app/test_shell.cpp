@@ -367,9 +367,9 @@ TEST(Shell, WithoutShareMailOrRatePromptTheAppRunsAsUsual) {
   REQUIRE_PACK();
   Without w({"share", "mail", "rate"});
   EXPECT_FALSE(w.s->services().rate.has_value());
-  w.s->command("tap", {"tap", "mcPlay"}, "mcPlay");
+  w.s->command("tap mcPlay");
   w.s->wait(100);
-  w.s->command("tap", {"tap", "btnNext"}, "btnNext");
+  w.s->command("tap btnNext");
   auto s = w.s->state();
   EXPECT_EQ(s["page"], 2);
   rt::Event req(Const::GO_TO_CREDITS, true);

@@ -87,20 +87,18 @@ struct Soak {
       int ms = uniform(0, 400);
       lastAction = "drag " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
                    std::to_string(y2) + " " + std::to_string(ms);
-      s.command("drag", {"drag", std::to_string(x1), std::to_string(y1), std::to_string(x2), std::to_string(y2),
-                         std::to_string(ms)},
-                "");
+      s.command(lastAction);
     } else if (r < 60) {
       static const char* keys[] = {"back", "back", "menu", "search"};
       std::string k = keys[uniform(0, 3)];
       lastAction = "key " + k;
-      s.command("key", {"key", k}, k);
+      s.command(lastAction);
     } else if (r < 70) {
       // A bookmark row can move the book only once the book's controls are wired.
       if (bookSinceUs < 0 || pl.nowUs() - bookSinceUs < 60000) return;
       int n = uniform(1, 68);
       lastAction = "goto " + std::to_string(n);
-      s.command("goto", {"goto", std::to_string(n)}, std::to_string(n));
+      s.command(lastAction);
     } else {
       int ms = uniform(0, 99) < 80 ? uniform(0, 300) : uniform(300, 6000);
       lastAction = "wait " + std::to_string(ms);
