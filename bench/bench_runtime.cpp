@@ -57,9 +57,9 @@ struct World {
 
 void BM_TickLargeTree(benchmark::State& st) {
   World w;
-  int64_t t = 0;
+  rt::Instant t{};
   for (auto _ : st) {
-    t += w.player->frameUs() + 1;
+    t += w.player->frameDuration() + rt::Micros(1);
     w.player->advanceTo(t);
   }
 }

@@ -253,8 +253,8 @@ int runTour(const Args& a) {
   p.text = &metrics;
   rt::Player player(clock, p, lib);
   auto wait = [&](int ms) {
-    clock.advance(static_cast<int64_t>(ms) * 1000);
-    player.advanceTo(clock.nowUs());
+    clock.advance(std::chrono::milliseconds(ms));
+    player.advanceTo(clock.now());
   };
   player.boot();
   wait(300);
@@ -337,21 +337,23 @@ int runApp(const Args& a) {
     };
   }
   auto& player = runner.player();
-  int64_t t0 = runner.clock().nowUs();
-  int64_t bookAt = a.page ? t0 + 300000 : -1, pageAt = a.page ? t0 + 400000 : -1;
-  int64_t shotAt = a.screenshot.empty() ? -1 : t0 + (a.page ? 2200000 : 1500000);
+  using std::chrono::milliseconds;
+  const rt::Instant t0 = runner.clock().now();
+  std::optional<rt::Instant> bookAt, pageAt, shotAt;
+  if (a.page) bookAt = t0 + milliseconds(300), pageAt = t0 + milliseconds(400);
+  if (!a.screenshot.empty()) shotAt = t0 + milliseconds(a.page ? 2200 : 1500);
   bool shotAsked = false;
   while (runner.step(50)) {
-    int64_t now = runner.clock().nowUs();
-    if (bookAt >= 0 && now >= bookAt) {
+    const rt::Instant now = runner.clock().now();
+    if (bookAt && now >= *bookAt) {
       showBook(player);
-      bookAt = -1;
+      bookAt.reset();
     }
-    if (pageAt >= 0 && now >= pageAt) {
+    if (pageAt && now >= *pageAt) {
       openPage(run, player, *a.page);
-      pageAt = -1;
+      pageAt.reset();
     }
-    if (shotAt >= 0 && now >= shotAt && !shotAsked) {
+    if (shotAt && now >= *shotAt && !shotAsked) {
       runner.window().captureNext();
       shotAsked = true;
     } else if (shotAsked && runner.window().lastStagePicture()) {

@@ -27,7 +27,7 @@ struct WebApp {
   std::unique_ptr<app::App> run;  // this run's state: declared before the player, outlives it
   std::unique_ptr<rt::Player> player;
   driver::LiveApp live;
-  int64_t nextNoteCheckUs = 0;
+  rt::Instant nextNoteCheck{};
   bool exitReported = false;
   bool firstFrame = false;
 
@@ -51,7 +51,7 @@ struct WebApp {
     services.keepAwake(true);
     player = std::make_unique<rt::Player>(clock, p, lib);
     // A tab that was hidden does not replay the frames it missed.
-    player->setMaxCatchUpUs(250000);
+    player->setMaxCatchUp(std::chrono::milliseconds(250));
     player->boot();
     painter.invalidate();
     exitReported = false;
@@ -103,7 +103,7 @@ EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBas
       s["sounds"] = self->audio->audible();
       s["dialog"] = self->dialog.open();
       nlohmann::json notes = nlohmann::json::array();
-      int64_t base = self->clock.wallMs() - self->clock.nowUs() / 1000;
+      int64_t base = self->clock.wallMs() - rt::sinceStartMs(self->clock.now());
       for (auto& n : self->notes->pending())
         notes.push_back({{"id", n.id},
                          {"due", n.dueMs - base},
@@ -141,11 +141,11 @@ EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBas
 EMSCRIPTEN_KEEPALIVE double dravilo_step() {
   if (!g || !g->player) return -1;
   auto& p = *g->player;
-  int64_t now = g->clock.nowUs();
+  const rt::Instant now = g->clock.now();
   p.advanceTo(now);
-  if (now >= g->nextNoteCheckUs) {
+  if (now >= g->nextNoteCheck) {
     g->notes->deliverDue();
-    g->nextNoteCheckUs = now + 1000000;
+    g->nextNoteCheck = now + std::chrono::seconds(1);
   }
   if (p.exitRequested()) {
     if (!g->exitReported) {
@@ -160,8 +160,7 @@ EMSCRIPTEN_KEEPALIVE double dravilo_step() {
     g->firstFrame = true;
   // With the first frame on screen, the shortest sounds are fetched behind it.
   if (g->firstFrame) g->audio->fetchAhead();
-  int64_t next = p.nextFrameUs();
-  double wait = (next - g->clock.nowUs()) / 1000.0;
+  double wait = rt::toMillis(p.nextDue() - g->clock.now());
   return wait < 0 ? 0 : wait > 1000 ? 1000 : wait;
 }
 
@@ -169,7 +168,7 @@ EMSCRIPTEN_KEEPALIVE double dravilo_step() {
 EMSCRIPTEN_KEEPALIVE void dravilo_pointer(int kind, int id, double x, double y, int touch) {
   if (!g || !g->player || g->player->exitRequested()) return;
   auto& p = *g->player;
-  p.advanceTo(g->clock.nowUs());
+  p.advanceTo(g->clock.now());
   if (kind == 0) p.pointerDown(x, y, id, touch != 0);
   if (kind == 1) p.pointerMove(x, y, id, touch != 0);
   if (kind == 2) p.pointerUp(x, y, id, touch != 0);
@@ -178,7 +177,7 @@ EMSCRIPTEN_KEEPALIVE void dravilo_pointer(int kind, int id, double x, double y, 
 // The Back key (the browser's Back, Escape). 1 when its default action was not cancelled.
 EMSCRIPTEN_KEEPALIVE int dravilo_back() {
   if (!g || !g->player || g->player->exitRequested()) return 0;
-  g->player->advanceTo(g->clock.nowUs());
+  g->player->advanceTo(g->clock.now());
   bool deflt = g->player->keyDown(rt::Key::Back);
   // Back left to its default action leaves the app, as on the desktop.
   if (deflt) g->player->requestExit();

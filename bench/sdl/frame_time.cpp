@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
 
   std::printf("frame time: input + tick + draw list + paint + present, every frame painted (pack %s)\n", pack.c_str());
   std::printf("  window %s, renderer %s, %d fps\n", app.windowSize().c_str(), app.rendererName().c_str(),
-              static_cast<int>(1000000 / app.player().frameUs()));
+              static_cast<int>(1000000 / app.player().frameDuration().count()));
   std::printf("  heaviest page by display objects: page %d (%zu objects, %zu text items, %zu draw commands)\n",
               byObjects.page, byObjects.objects, byObjects.texts, byObjects.commands);
   std::printf("  most text items:                  page %d (%zu objects, %zu text items, %zu draw commands)\n",
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     SDL_RenderPresent(SDL_GetRenderer(w.sdl()));
     int64_t t2 = bench::monoUs();
     empty.add(bench::FrameTime{0, 0, 0, (t1 - t0) / 1000.0, (t2 - t1) / 1000.0});
-    std::this_thread::sleep_for(std::chrono::microseconds(app.player().frameUs() - (t2 - t0)));
+    std::this_thread::sleep_for(app.player().frameDuration() - std::chrono::microseconds(t2 - t0));
   }
   empty.print("floor: an empty stage painted and presented");
   empty.results("floor");

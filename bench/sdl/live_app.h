@@ -100,10 +100,10 @@ class LiveApp {
   // frame is painted and presented even when the draw list is the one on screen, so every frame
   // measured is a full one.
   FrameTime frame(const std::function<void()>& input = {}, bool forceDraw = true) {
-    int64_t due = lastDueUs_ + player().frameUs();
-    int64_t now = runner_->clock().nowUs();
-    if (due > now) std::this_thread::sleep_for(std::chrono::microseconds(due - now));
-    lastDueUs_ = std::max(due, now);
+    rt::Instant due = lastDue_ + player().frameDuration();
+    rt::Instant now = runner_->clock().now();
+    if (due > now) std::this_thread::sleep_for(due - now);
+    lastDue_ = std::max(due, now);
     // Nothing arrives from the window during a benchmark; its events are taken off the queue
     // outside the timed part.
     SDL_PumpEvents();
@@ -112,7 +112,7 @@ class LiveApp {
     int64_t t0 = monoUs();
     if (input) input();
     int64_t t1 = monoUs();
-    player().advanceTo(runner_->clock().nowUs());
+    player().advanceTo(runner_->clock().now());
     int64_t t2 = monoUs();
     rt::DrawList list = player().drawList();
     int64_t t3 = monoUs(), t4 = t3;
@@ -140,7 +140,7 @@ class LiveApp {
  private:
   app::App run_;  // outlives the runner's player
   std::unique_ptr<sdl::AppRunner> runner_;
-  int64_t lastDueUs_ = 0;
+  rt::Instant lastDue_{};
 };
 
 // The value below which `q` of the values lie (nearest rank).

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   p.text = &metrics;
   rt::Player player(clock, p, lib);
   auto frame = [&] {
-    clock.advance(player.frameUs());
-    player.advanceTo(clock.nowUs());
+    clock.advance(player.frameDuration());
+    player.advanceTo(clock.now());
     renderer.render(player.drawList(), lib->stageW, lib->stageH, lib->stageColor, 750, 1334);
     return renderer.painter()->lastPaintTextRenders();
   };

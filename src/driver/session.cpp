@@ -80,7 +80,7 @@ void Session::restart() {
 }
 
 void Session::wait(double ms) {
-  int64_t target = clock_.nowUs() + static_cast<int64_t>(std::llround(ms * 1000));
+  const rt::Instant target = clock_.now() + rt::toMicros(rt::Millis(ms));
   player_->advanceTo(target);
   clock_.set(target);
 }
@@ -119,7 +119,7 @@ json Session::platformState() {
   json notes = json::array();
   for (auto& n : notes_.pending())
     notes.push_back({{"id", n.id},
-                     {"due", n.dueMs - (clock_.wallMs() - clock_.nowUs() / 1000)},
+                     {"due", n.dueMs - (clock_.wallMs() - rt::sinceStartMs(clock_.now()))},
                      {"title", n.title},
                      {"message", n.message},
                      {"action", n.action}});

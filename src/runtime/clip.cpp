@@ -11,7 +11,7 @@ namespace rt {
 
 namespace {
 // A stream's playhead is due at anchor + n frames; ticks may land a microsecond early.
-constexpr int64_t kStreamToleranceUs = 1000;
+constexpr Micros kStreamTolerance{1000};
 // Symbols nested deeper than this are not made: a symbol that places itself would recurse
 // for ever.
 constexpr int kMaxNesting = 64;
@@ -300,7 +300,7 @@ void Clip::startStream() {
     double offsetMs = (frame_ - 1) * 1000.0 / pl.fps();
     streamChannel_ = a->play(symbol_->stream, offsetMs, true);
   }
-  streamAnchorUs_ = pl.nowUs();
+  streamAnchor_ = pl.now();
   streamFramesShown_ = 0;
   if (!clockFollowing_) pl.noteStream(this, true);
   clockFollowing_ = true;
@@ -327,10 +327,10 @@ void Clip::stageChanged(bool onStage) {
   if (!onStage) stopStream();
 }
 
-int Clip::streamFramesDue(int64_t nowUs) const {
+int Clip::streamFramesDue(Instant now) const {
   if (!clockFollowing_ || !Player::exists()) return 1;
-  int64_t elapsed = nowUs - streamAnchorUs_ + kStreamToleranceUs;
-  int64_t n = elapsed <= 0 ? 0 : elapsed * Player::get().fps() / 1000000;
+  const int64_t elapsedUs = (now - streamAnchor_ + kStreamTolerance).count();
+  const int64_t n = elapsedUs <= 0 ? 0 : elapsedUs * Player::get().fps() / 1000000;
   return static_cast<int>(n - streamFramesShown_);
 }
 
@@ -341,7 +341,7 @@ std::optional<Clip::Entered> Clip::advanceForTick() {
     startStream();
     return std::nullopt;
   }
-  if (clockFollowing_ && Player::exists() && streamFramesDue(Player::get().nowUs()) <= 0) return std::nullopt;
+  if (clockFollowing_ && Player::exists() && streamFramesDue(Player::get().now()) <= 0) return std::nullopt;
   int next = frame_ >= totalFrames() ? 1 : frame_ + 1;
   Entered e;
   settle(next, &e.created);

@@ -10,6 +10,7 @@
 #include "runtime/audio_backend.h"
 #include "runtime/container.h"
 #include "runtime/symbol.h"
+#include "runtime/time.h"
 
 namespace rt {
 
@@ -69,7 +70,7 @@ class Clip : public Container {
   // Moves one frame on (wrapping) as a tick does; scripts are run later by runEntered.
   std::optional<Entered> advanceForTick();
   // How many frames a sounding stream is behind the clock.
-  int streamFramesDue(int64_t nowUs) const;
+  int streamFramesDue(Instant now) const;
   static void runEntered(const Entered& e);
   // Frame 1's scripts of a freshly made clip and, in placement order, of its own fresh children.
   void runInitialScripts();
@@ -96,7 +97,7 @@ class Clip : public Container {
   bool initialRun_ = false;
   // sounding stream
   std::optional<ChannelId> streamChannel_;
-  int64_t streamAnchorUs_ = 0;
+  Instant streamAnchor_{};
   int64_t streamFramesShown_ = 0;
   bool clockFollowing_ = false;
   bool silenced_ = false;

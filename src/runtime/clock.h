@@ -1,29 +1,34 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/time.h"
+
 namespace rt {
 
 // Time comes from outside: the runtime never reads the wall clock itself.
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Monotonic time in microseconds.
-  virtual int64_t nowUs() const = 0;
-  // Wall-clock time in milliseconds (virtual in tests), for notifications and the rate prompt.
+  // Monotonic time.
+  virtual Instant now() const = 0;
+  // Wall-clock time in milliseconds since 1970 (virtual in tests), for notifications and the
+  // rate prompt: a date, not a point on the runtime's clock.
   virtual int64_t wallMs() const = 0;
 };
 
 // A clock that moves only when told; tests and the headless backend use it.
 class ManualClock : public Clock {
  public:
-  int64_t nowUs() const override { return us_; }
-  int64_t wallMs() const override { return wallBaseMs_ + us_ / 1000; }
-  void set(int64_t us) { us_ = us; }
-  void advance(int64_t us) { us_ += us; }
+  Instant now() const override { return now_; }
+  int64_t wallMs() const override {
+    return wallBaseMs_ + sinceStartMs(now_);
+  }
+  void set(Instant t) { now_ = t; }
+  void advance(Micros d) { now_ += d; }
   void setWallBase(int64_t ms) { wallBaseMs_ = ms; }
 
  private:
-  int64_t us_ = 0;
+  Instant now_{};
   int64_t wallBaseMs_ = 0;
 };
 

@@ -18,7 +18,7 @@ Player::Player(Clock& clock, Platform platform, std::shared_ptr<Library> library
   current_ = this;
   stage_ = std::make_shared<Stage>(library_->stageW, library_->stageH);
   stage_->color = library_->stageColor;
-  now_ = clock_.nowUs();
+  now_ = clock_.now();
   tickBase_ = now_;
   scheduler_.setNow(now_);
   tweens_.setStart(now_);
@@ -46,17 +46,17 @@ void Player::boot(std::shared_ptr<DisplayObject> root) {
   if (auto* c = dynamic_cast<Clip*>(root.get())) c->runInitialScripts();
 }
 
-void Player::advanceTo(int64_t us) {
-  if (maxCatchUpUs_ > 0 && tickTimeUs(ticks_ + 1) < us - maxCatchUpUs_) {
+void Player::advanceTo(Instant until) {
+  if (maxCatchUp_ > Micros::zero() && tickTime(ticks_ + 1) < until - maxCatchUp_) {
     // Far behind (the device slept): forget the missed frames instead of replaying them, but
-    // run the last one due, so that the stage (and every sounding stream) catches up to `us`.
-    ticks_ = static_cast<uint64_t>((us - tickBase_) * fps() / 1000000) - 1;
+    // run the last one due, so that the stage (and every sounding stream) catches up to `until`.
+    ticks_ = static_cast<uint64_t>((until - tickBase_).count() * fps() / 1000000) - 1;
   }
   for (;;) {
-    int64_t nextTick = tickTimeUs(ticks_ + 1);
+    Instant nextTick = tickTime(ticks_ + 1);
     auto due = scheduler_.nextDue();
-    int64_t t = std::min(nextTick, due ? *due : std::numeric_limits<int64_t>::max());
-    if (t > us) break;
+    Instant t = due ? std::min(nextTick, *due) : nextTick;
+    if (t > until) break;
     now_ = std::max(now_, t);
     scheduler_.setNow(now_);
     if (t == nextTick) {
@@ -67,12 +67,12 @@ void Player::advanceTo(int64_t us) {
     }
     if (exitRequested_) break;
   }
-  now_ = std::max(now_, us);
+  now_ = std::max(now_, until);
   scheduler_.setNow(now_);
 }
 
-int64_t Player::nextFrameUs() const {
-  int64_t t = tickTimeUs(ticks_ + 1);
+Instant Player::nextDue() const {
+  Instant t = tickTime(ticks_ + 1);
   if (auto d = scheduler_.nextDue()) t = std::min(t, *d);
   return t;
 }

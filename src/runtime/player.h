@@ -68,10 +68,14 @@ class Player {
   Tweens& tweens() { return tweens_; }
   EventTarget& keys() { return keys_; }
   int fps() const { return library_->fps; }
-  int64_t nowUs() const { return now_; }
-  double nowMs() const { return now_ / 1000.0; }
-  // Wall-clock time at the moment the player is at.
-  int64_t wallMs() const { return clock_.wallMs() - clock_.nowUs() / 1000 + now_ / 1000; }
+  // The time the player is at (frames, timers and tweens have run up to it).
+  Instant now() const { return now_; }
+  // The same in milliseconds from the clock's start, with the fraction (for reports).
+  double nowMs() const { return toMillis(now_); }
+  // Wall-clock time (ms since 1970) at the moment the player is at.
+  int64_t wallMs() const {
+    return clock_.wallMs() + std::chrono::duration_cast<std::chrono::milliseconds>(now_ - clock_.now()).count();
+  }
   uint64_t ticks() const { return ticks_; }
 
   // Makes the main timeline from the library's root symbol, puts it on the stage and runs its
@@ -79,14 +83,14 @@ class Player {
   void boot(std::shared_ptr<DisplayObject> root = nullptr);
   DisplayObject* root() const { return root_.get(); }
 
-  // Runs frame ticks and timers in due order up to `us`.
-  void advanceTo(int64_t us);
-  void advanceBy(int64_t us) { advanceTo(now_ + us); }
+  // Runs frame ticks and timers in due order up to `t`.
+  void advanceTo(Instant t);
+  void advanceBy(Micros d) { advanceTo(now_ + d); }
   // When something is next due (a frame tick while anything plays or animates, else a timer).
-  int64_t nextFrameUs() const;
+  Instant nextDue() const;
   // Far behind the clock (a device that slept), skip missed frames instead of replaying them;
-  // 0 replays every frame (tests, the driver).
-  void setMaxCatchUpUs(int64_t us) { maxCatchUpUs_ = us; }
+  // zero replays every frame (tests, the driver).
+  void setMaxCatchUp(Micros d) { maxCatchUp_ = d; }
   // One tick now, in the documented phase order.
   void tick();
 
@@ -122,9 +126,9 @@ class Player {
   void noteStream(Clip* c, bool sounding);
   const std::vector<Clip*>& soundingStreams() const { return streams_; }
   // Frame duration.
-  int64_t frameUs() const { return 1000000 / fps(); }
+  Micros frameDuration() const { return Micros(1000000 / fps()); }
   // The start time of frame tick n.
-  int64_t tickTimeUs(uint64_t n) const { return tickBase_ + static_cast<int64_t>(n * 1000000ull / fps()); }
+  Instant tickTime(uint64_t n) const { return tickBase_ + Micros(static_cast<int64_t>(n * 1000000ull / fps())); }
 
  private:
   void collectClips(DisplayObject* o, std::vector<std::weak_ptr<Clip>>& out) const;
@@ -138,9 +142,9 @@ class Player {
   Scheduler scheduler_;
   Tweens tweens_;
   EventTarget keys_;
-  int64_t now_ = 0;
-  int64_t tickBase_ = 0;
-  int64_t maxCatchUpUs_ = 0;
+  Instant now_{};
+  Instant tickBase_{};
+  Micros maxCatchUp_{0};
   uint64_t ticks_ = 0;
   bool exitRequested_ = false;
   std::weak_ptr<TextField> focus_;

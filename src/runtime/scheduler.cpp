@@ -9,14 +9,14 @@ namespace rt {
 
 Scheduler::TaskId Scheduler::after(const std::shared_ptr<DisplayObject>& owner, Micros delay, std::function<void()> fn) {
   TaskId id = next_++;
-  tasks_.push_back({id, now_ + std::max<int64_t>(0, delay.count()), 0, std::move(fn), Owner(owner)});
+  tasks_.push_back({id, now_ + std::max(Micros::zero(), delay), Micros::zero(), std::move(fn), Owner(owner)});
   return id;
 }
 
 Scheduler::TaskId Scheduler::every(const std::shared_ptr<DisplayObject>& owner, Micros interval,
                                    std::function<void()> fn) {
   TaskId id = next_++;
-  int64_t iv = std::max<int64_t>(1, interval.count());
+  Micros iv = std::max(Micros(1), interval);
   tasks_.push_back({id, now_ + iv, iv, std::move(fn), Owner(owner)});
   return id;
 }
@@ -33,19 +33,19 @@ void Scheduler::cancelOwners(const OwnerSet& left) {
   std::erase_if(tasks_, [&](const Task& t) { return t.owner.goneWith(left); });
 }
 
-std::optional<int64_t> Scheduler::nextDue() const {
-  std::optional<int64_t> best;
+std::optional<Instant> Scheduler::nextDue() const {
+  std::optional<Instant> best;
   for (auto& t : tasks_)
     if (!best || t.due < *best) best = t.due;
   return best;
 }
 
-void Scheduler::runDue(int64_t nowUs) {
+void Scheduler::runDue(Instant nowT) {
   for (;;) {
     // The earliest due task, ties by creation (ids grow).
     auto it = tasks_.end();
     for (auto i = tasks_.begin(); i != tasks_.end(); ++i)
-      if (i->due <= nowUs && (it == tasks_.end() || i->due < it->due || (i->due == it->due && i->id < it->id)))
+      if (i->due <= nowT && (it == tasks_.end() || i->due < it->due || (i->due == it->due && i->id < it->id)))
         it = i;
     if (it == tasks_.end()) break;
     Task t = *it;
@@ -54,7 +54,7 @@ void Scheduler::runDue(int64_t nowUs) {
       continue;
     }
     now_ = std::max(now_, t.due);
-    if (t.interval > 0) {
+    if (t.interval > Micros::zero()) {
       it->due += t.interval;
       // A new id keeps the order of creation among equal due times honest for the next run.
     } else {
@@ -62,7 +62,7 @@ void Scheduler::runDue(int64_t nowUs) {
     }
     t.fn();
   }
-  now_ = std::max(now_, nowUs);
+  now_ = std::max(now_, nowT);
 }
 
 }  // namespace rt

@@ -26,26 +26,26 @@ class Scheduler {
   bool pending(TaskId id) const;
   void cancelOwners(const OwnerSet& left);
 
-  // Runs every task due at or before `nowUs`, in due order; tasks created meanwhile that are
+  // Runs every task due at or before `now`, in due order; tasks created meanwhile that are
   // due by then run too.
-  void runDue(int64_t nowUs);
-  std::optional<int64_t> nextDue() const;
+  void runDue(Instant now);
+  std::optional<Instant> nextDue() const;
   // The time the scheduler is at (the due time of the task running, or the last runDue time).
-  int64_t now() const { return now_; }
-  void setNow(int64_t us) { now_ = us; }
+  Instant now() const { return now_; }
+  void setNow(Instant t) { now_ = t; }
   size_t size() const { return tasks_.size(); }
 
  private:
   struct Task {
     TaskId id;
-    int64_t due;
-    int64_t interval;  // 0 for one-shot
+    Instant due;
+    Micros interval;  // zero for one-shot
     std::function<void()> fn;
     Owner owner;
   };
   std::vector<Task> tasks_;
   TaskId next_ = 1;
-  int64_t now_ = 0;
+  Instant now_{};
 };
 
 }  // namespace rt

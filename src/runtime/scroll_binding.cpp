@@ -27,7 +27,7 @@ void ScrollBinding::attach(const std::shared_ptr<DisplayObject>& content, const 
   dragging_ = false;
   attached_ = content != nullptr;
   auto& pl = Player::get();
-  scroller_.setContent(content, length, pl.nowUs());
+  scroller_.setContent(content, length, pl.now());
   if (!content) return;
   content->off(ev::POINTER_DOWN, key_);
   content->off(ev::POINTER_MOVE, key_);
@@ -51,20 +51,20 @@ void ScrollBinding::press(Point stagePt) {
   if (dragging_) return;
   if (hooks_.length) scroller_.setContentLength(hooks_.length());
   if (hooks_.onPress) hooks_.onPress();
-  scroller_.begin(hooks_.point ? hooks_.point(stagePt) : stagePt, Player::get().nowUs());
+  scroller_.begin(hooks_.point ? hooks_.point(stagePt) : stagePt, Player::get().now());
   dragging_ = true;
   keepTicking();
 }
 
 void ScrollBinding::move(Point stagePt) {
   if (!dragging_) return;
-  scroller_.follow(hooks_.point ? hooks_.point(stagePt) : stagePt, Player::get().nowUs());
+  scroller_.follow(hooks_.point ? hooks_.point(stagePt) : stagePt, Player::get().now());
 }
 
 void ScrollBinding::release() {
   if (!dragging_) return;
   dragging_ = false;
-  scroller_.release(Player::get().nowUs());
+  scroller_.release(Player::get().now());
   keepTicking();
 }
 
@@ -72,7 +72,7 @@ void ScrollBinding::keepTicking() {
   if (ticker_ || !(dragging_ || scroller_.animating())) return;
   auto owner = owner_.lock();
   if (!owner) return;
-  ticker_ = Player::get().tweens().ticker(owner, [this](int64_t now) {
+  ticker_ = Player::get().tweens().ticker(owner, [this](Instant now) {
     scroller_.update(now);
     if (dragging_ || scroller_.animating()) return true;
     ticker_ = 0;

@@ -10,9 +10,9 @@ namespace rt {
 namespace {
 
 // Finger speed is estimated over this window of the latest samples.
-constexpr int64_t kSpeedWindowUs = 100'000;
+constexpr Micros kSpeedWindow = std::chrono::milliseconds(100);
 // A finger that rests this long before lifting throws nothing.
-constexpr int64_t kPauseUs = 40'000;
+constexpr Micros kPause = std::chrono::milliseconds(40);
 // Slower than this (units per ms) is no throw.
 constexpr double kMinThrowSpeed = 0.05;
 // A throw carries the content speed × this far (ms), before the ends are taken into account.
@@ -43,7 +43,7 @@ void KineticScroller::apply() {
     c->x = base_ + pos_;
 }
 
-void KineticScroller::setContent(const std::shared_ptr<DisplayObject>& content, double length, int64_t nowUs) {
+void KineticScroller::setContent(const std::shared_ptr<DisplayObject>& content, double length, Instant now) {
   content_ = content;
   length_ = length;
   pos_ = 0;
@@ -54,25 +54,25 @@ void KineticScroller::setContent(const std::shared_ptr<DisplayObject>& content, 
   base_ = s_.orientation == ScrollerSettings::Orientation::Vertical ? content->y : content->x;
   const double pct = std::clamp(s_.startPercent, 0.0, 100.0);
   const double target = minPos() * pct / 100;
-  if (target != pos_) animateTo(target, s_.durationMs, s_.easing, nowUs);
+  if (target != pos_) animateTo(target, Millis(s_.durationMs), s_.easing, now);
 }
 
-void KineticScroller::animateTo(double target, double ms, Easing e, int64_t nowUs) {
+void KineticScroller::animateTo(double target, Millis length, Easing e, Instant now) {
   animFrom_ = pos_;
   animTo_ = target;
-  animMs_ = ms;
+  animLength_ = length;
   animEase_ = e;
-  animStart_ = nowUs;
-  anim_ = ms > 0 && target != pos_;
+  animStart_ = now;
+  anim_ = length > Millis::zero() && target != pos_;
   if (!anim_) {
     pos_ = target;
     apply();
   }
 }
 
-void KineticScroller::update(int64_t nowUs) {
+void KineticScroller::update(Instant now) {
   if (!anim_) return;
-  const double p = static_cast<double>(nowUs - animStart_) / (animMs_ * 1000.0);
+  const double p = Millis(now - animStart_) / animLength_;
   if (p >= 1) {
     pos_ = animTo_;
     anim_ = false;
@@ -86,7 +86,7 @@ void KineticScroller::update(int64_t nowUs) {
 // the bounds; beyond an end the content takes half of what lies beyond. pressPos_ holds the raw
 // position at the point where following began, so a press that catches the content beyond an
 // end (mid spring-back) carries on from where it is.
-void KineticScroller::begin(Point stagePt, int64_t nowUs) {
+void KineticScroller::begin(Point stagePt, Instant now) {
   anim_ = false;
   dragging_ = true;
   following_ = false;
@@ -99,14 +99,14 @@ void KineticScroller::begin(Point stagePt, int64_t nowUs) {
   else
     pressPos_ = pos_;
   samples_.clear();
-  samples_.push_back({nowUs, pressAxis_});
+  samples_.push_back({now, pressAxis_});
 }
 
-void KineticScroller::follow(Point stagePt, int64_t nowUs) {
+void KineticScroller::follow(Point stagePt, Instant now) {
   if (!dragging_) return;
   const double a = axis(stagePt);
-  samples_.push_back({nowUs, a});
-  while (samples_.size() > 2 && samples_.front().t < nowUs - kSpeedWindowUs) samples_.pop_front();
+  samples_.push_back({now, a});
+  while (samples_.size() > 2 && samples_.front().t < now - kSpeedWindow) samples_.pop_front();
 
   if (!following_) {
     if (std::abs(a - pressAxis_) < s_.holdArea) return;
@@ -132,7 +132,7 @@ void KineticScroller::follow(Point stagePt, int64_t nowUs) {
   apply();
 }
 
-void KineticScroller::release(int64_t nowUs) {
+void KineticScroller::release(Instant now) {
   if (!dragging_) return;
   dragging_ = false;
   const bool wasFollowing = following_;
@@ -140,7 +140,7 @@ void KineticScroller::release(int64_t nowUs) {
 
   const double lo = minPos();
   if (pos_ > 0 || pos_ < lo) {
-    animateTo(std::clamp(pos_, lo, 0.0), s_.durationMs, s_.easing, nowUs);
+    animateTo(std::clamp(pos_, lo, 0.0), Millis(s_.durationMs), s_.easing, now);
     samples_.clear();
     return;
   }
@@ -149,10 +149,10 @@ void KineticScroller::release(int64_t nowUs) {
   // Speed over the samples of the last window of movement, in units per ms.
   const Sample last = samples_.back();
   double v = 0;
-  if (nowUs - last.t < kPauseUs) {
+  if (now - last.t < kPause) {
     auto first = std::find_if(samples_.begin(), samples_.end(),
-                              [&](const Sample& s) { return s.t >= last.t - kSpeedWindowUs; });
-    if (first != samples_.end() && last.t > first->t) v = (last.a - first->a) * 1000.0 / static_cast<double>(last.t - first->t);
+                              [&](const Sample& s) { return s.t >= last.t - kSpeedWindow; });
+    if (first != samples_.end() && last.t > first->t) v = (last.a - first->a) / Millis(last.t - first->t).count();
   }
   samples_.clear();
   if (std::abs(v) < kMinThrowSpeed) return;
@@ -162,10 +162,10 @@ void KineticScroller::release(int64_t nowUs) {
   const double target = std::clamp(pos_ + v * kThrowReachMs, lo, 0.0);
   const double dist = std::abs(target - pos_);
   if (dist < 0.5) {
-    animateTo(target, 0, Easing::ExpoOut, nowUs);
+    animateTo(target, Millis::zero(), Easing::ExpoOut, now);
     return;
   }
-  animateTo(target, kExpoOutStartSlope * dist / std::abs(v), Easing::ExpoOut, nowUs);
+  animateTo(target, Millis(kExpoOutStartSlope * dist / std::abs(v)), Easing::ExpoOut, now);
 }
 
 }  // namespace rt

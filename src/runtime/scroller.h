@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "runtime/geometry.h"
+#include "runtime/time.h"
 #include "runtime/tween.h"
 
 namespace rt {
@@ -32,15 +33,15 @@ class KineticScroller {
   const ScrollerSettings& settings() const { return s_; }
   // The content that moves and its length along the axis (its height, or width). Moves it to
   // the start position over the duration (at once when the start position is 0 and it is there).
-  void setContent(const std::shared_ptr<DisplayObject>& content, double length, int64_t nowUs);
+  void setContent(const std::shared_ptr<DisplayObject>& content, double length, Instant now);
   void setContentLength(double length) { length_ = length; }
   DisplayObject* content() const { return content_.lock().get(); }
 
-  void begin(Point stagePt, int64_t nowUs);
-  void follow(Point stagePt, int64_t nowUs);
-  void release(int64_t nowUs);  // the throw
+  void begin(Point stagePt, Instant now);
+  void follow(Point stagePt, Instant now);
+  void release(Instant now);  // the throw
   // Advances a throw, spring-back or set move; call every tick.
-  void update(int64_t nowUs);
+  void update(Instant now);
 
   bool dragging() const { return dragging_; }
   bool animating() const { return anim_; }
@@ -51,19 +52,20 @@ class KineticScroller {
  private:
   double axis(Point p) const;
   void apply();
-  void animateTo(double target, double ms, Easing e, int64_t nowUs);
+  void animateTo(double target, Millis length, Easing e, Instant now);
 
   ScrollerSettings s_;
   std::weak_ptr<DisplayObject> content_;
   double base_ = 0, length_ = 0, pos_ = 0;
   bool dragging_ = false, following_ = false;
   double pressAxis_ = 0, pressPos_ = 0;
-  struct Sample { int64_t t; double a; };
+  struct Sample { Instant t; double a; };
   std::deque<Sample> samples_;
   // animation
   bool anim_ = false;
-  int64_t animStart_ = 0;
-  double animFrom_ = 0, animTo_ = 0, animMs_ = 0;
+  Instant animStart_{};
+  Millis animLength_{0};
+  double animFrom_ = 0, animTo_ = 0;
   Easing animEase_ = Easing::ExpoOut;
 };
 

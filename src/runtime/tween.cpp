@@ -26,16 +26,16 @@ double ease(Easing e, double t) {
 }
 
 // Without a target there is nothing to fade: no tween is made (id 0) and onEnd never runs.
-Tweens::Id Tweens::alpha(const std::shared_ptr<DisplayObject>& target, double from, double to, double ms,
+Tweens::Id Tweens::alpha(const std::shared_ptr<DisplayObject>& target, double from, double to, Micros length,
                          Easing e, std::function<void()> onEnd) {
   if (!target) return 0;
   target->alpha = from;
-  const int64_t start = now_;
+  const Instant start = now_;
   std::weak_ptr<DisplayObject> weak = target;
-  auto fn = [weak, from, to, ms, e, start, onEnd = std::move(onEnd)](int64_t nowUs) {
+  auto fn = [weak, from, to, length, e, start, onEnd = std::move(onEnd)](Instant now) {
     auto t = weak.lock();
     if (!t) return false;
-    const double p = ms > 0 ? static_cast<double>(nowUs - start) / (ms * 1000.0) : 1.0;
+    const double p = length > Micros::zero() ? static_cast<double>((now - start).count()) / static_cast<double>(length.count()) : 1.0;
     if (p < 1) {
       t->alpha = from + (to - from) * ease(e, p);
       return true;
@@ -50,7 +50,7 @@ Tweens::Id Tweens::alpha(const std::shared_ptr<DisplayObject>& target, double fr
 }
 
 // A ticker made without an owner (null) has nothing to die with and runs until it returns false.
-Tweens::Id Tweens::ticker(const std::shared_ptr<DisplayObject>& owner, std::function<bool(int64_t nowUs)> fn) {
+Tweens::Id Tweens::ticker(const std::shared_ptr<DisplayObject>& owner, std::function<bool(Instant now)> fn) {
   if (!fn) return 0;
   const Id id = next_++;
   items_.push_back(Item{id, Owner(owner), std::move(fn)});
@@ -77,8 +77,8 @@ void Tweens::cancelOwners(const OwnerSet& left) {
   std::erase_if(items_, [&](const Item& item) { return item.owner.goneWith(left); });
 }
 
-void Tweens::update(int64_t nowUs) {
-  now_ = nowUs;
+void Tweens::update(Instant now) {
+  now_ = now;
   // Only the items present now run; those added while running first run at the next update.
   std::vector<Id> ids;
   ids.reserve(items_.size());
@@ -96,9 +96,9 @@ void Tweens::update(int64_t nowUs) {
       }
     }
     // The function is taken out while it runs so that it survives its item being removed.
-    std::function<bool(int64_t)> fn = std::move(it->fn);
+    std::function<bool(Instant)> fn = std::move(it->fn);
     it->fn = nullptr;
-    const bool more = fn(nowUs);
+    const bool more = fn(now);
     it = findId(items_, id);
     if (it == items_.end()) continue;
     if (more)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/owner.h"
+#include "runtime/time.h"
 
 namespace rt {
 
@@ -19,28 +20,28 @@ double ease(Easing e, double t);
 class Tweens {
  public:
   using Id = uint64_t;
-  // Fades `target`'s alpha from `from` to `to` over `ms`; `onEnd` runs once at the end. The tween
-  // belongs to `target` and dies with it.
-  Id alpha(const std::shared_ptr<DisplayObject>& target, double from, double to, double ms, Easing e,
+  // Fades `target`'s alpha from `from` to `to` over `length`; `onEnd` runs once at the end. The
+  // tween belongs to `target` and dies with it.
+  Id alpha(const std::shared_ptr<DisplayObject>& target, double from, double to, Micros length, Easing e,
            std::function<void()> onEnd = nullptr);
   // A function called every tick with the time, until it returns false or its owner goes.
-  Id ticker(const std::shared_ptr<DisplayObject>& owner, std::function<bool(int64_t nowUs)> fn);
+  Id ticker(const std::shared_ptr<DisplayObject>& owner, std::function<bool(Instant now)> fn);
   void cancel(Id id);
   void cancelOwners(const OwnerSet& left);
-  void update(int64_t nowUs);
+  void update(Instant now);
   bool active() const { return !items_.empty(); }
-  void setStart(int64_t nowUs) { now_ = nowUs; }
+  void setStart(Instant now) { now_ = now; }
 
  private:
   struct Item {
     Id id;
     Owner owner;
-    std::function<bool(int64_t)> fn;
+    std::function<bool(Instant)> fn;
     bool dead = false;
   };
   std::vector<Item> items_;
   Id next_ = 1;
-  int64_t now_ = 0;
+  Instant now_{};
 };
 
 }  // namespace rt

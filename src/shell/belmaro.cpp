@@ -239,7 +239,7 @@ void Belmaro::delayCall1() {
     p->on(rt::ev::TAP, "prevHandler", [this](rt::Event&) { prevHandler(); });
   }
   if (auto* n = control("btnNext")) n->on(rt::ev::TAP, "nextHandler", [this](rt::Event&) { nextHandler(); });
-  if (auto* b = book()) player().tweens().alpha(b->self(), 0, 1, 1000, rt::Easing::Default);
+  if (auto* b = book()) player().tweens().alpha(b->self(), 0, 1, std::chrono::milliseconds(1000), rt::Easing::Default);
   if (auto* t = dynamic_cast<rt::TextField*>(control("txtPage")))
     if (auto* b = book()) t->text = getPageNumber(b->currentFrame(), b->totalFrames());
   if (auto* p = control("btnPage")) p->on(rt::ev::TAP, "openPagePopup", [this](rt::Event&) { openPagePopup(); });

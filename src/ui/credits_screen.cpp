@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kFadeMs = 500;
+constexpr std::chrono::milliseconds kFade{500};
 constexpr std::chrono::milliseconds kActionDelay{200};
 
 const rt::Platform& services() { return rt::Player::get().platform(); }
@@ -64,7 +64,7 @@ void CreditsScreen::wireActions() {
 void CreditsScreen::showHandler() {
   auto& tw = rt::Player::get().tweens();
   if (fade_) tw.cancel(fade_);
-  fade_ = tw.alpha(self(), 0, 1, kFadeMs, rt::Easing::ElasticIn, [this] { fade_ = 0; });
+  fade_ = tw.alpha(self(), 0, 1, kFade, rt::Easing::ElasticIn, [this] { fade_ = 0; });
 }
 
 void CreditsScreen::closeHandler() {
@@ -72,7 +72,7 @@ void CreditsScreen::closeHandler() {
   closing_ = true;
   auto& tw = rt::Player::get().tweens();
   if (fade_) tw.cancel(fade_);
-  fade_ = tw.alpha(self(), alpha, 0, kFadeMs, rt::Easing::ElasticIn, [this] {
+  fade_ = tw.alpha(self(), alpha, 0, kFade, rt::Easing::ElasticIn, [this] {
     fade_ = 0;
     auto keep = self();  // the last owner may be creditWindow
     if (parent()) removeFromParent();

@@ -259,7 +259,7 @@ struct Rig {
   }
 
   void wait(double ms) {
-    int64_t t = clock.nowUs() + static_cast<int64_t>(ms * 1000);
+    const rt::Instant t = clock.now() + rt::toMicros(rt::Millis(ms));
     clock.set(t);
     player->advanceTo(t);
   }

@@ -28,7 +28,7 @@ struct Soak {
   std::mt19937_64 rng;
   driver::Session& s;
   std::string dataDir;
-  int64_t bookSinceUs = -1;  // when the book state was last entered
+  std::optional<rt::Instant> bookSince;  // when the book state was last entered
   uint64_t step = 0;
   std::string lastAction;
   std::vector<std::string> trail;  // the last actions, for the failure report
@@ -95,7 +95,7 @@ struct Soak {
       s.command(lastAction);
     } else if (r < 70) {
       // A bookmark row can move the book only once the book's controls are wired.
-      if (bookSinceUs < 0 || pl.nowUs() - bookSinceUs < 60000) return;
+      if (!bookSince || pl.now() - *bookSince < std::chrono::milliseconds(60)) return;
       int n = uniform(1, 68);
       lastAction = "goto " + std::to_string(n);
       s.command(lastAction);
@@ -110,22 +110,22 @@ struct Soak {
     if (s.exited()) {
       lastAction += "; restart";
       s.restart();
-      bookSinceUs = -1;
+      bookSince.reset();
     }
     Belmaro* b = s.app().state().ROOT;
     if (!b) fail("no main timeline");
     auto& pl = s.player();
     if (!b->bookShown()) {
-      bookSinceUs = -1;
-    } else if (bookSinceUs < 0) {
-      bookSinceUs = pl.nowUs();
+      bookSince.reset();
+    } else if (!bookSince) {
+      bookSince = pl.now();
     }
     // At most one lesson track sounds.
     int tracks = 0;
     for (auto* c : pl.soundingStreams())
       if (c->streamSounding() && (c->name == "mcSound1" || c->name == "mcSound2" || c->name == "mcAlifBaTaSnd")) ++tracks;
     if (tracks > 1) fail(std::to_string(tracks) + " lesson tracks sound at once");
-    if (b->bookShown() && pl.nowUs() - bookSinceUs > 45000) {
+    if (b->bookShown() && pl.now() - *bookSince > std::chrono::milliseconds(45)) {
       rt::Clip* book = b->book();
       if (!book) fail("the book state has no book");
       int page = book->currentFrame(), count = book->totalFrames();

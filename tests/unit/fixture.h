@@ -107,11 +107,13 @@ struct Rig {
   }
 
   // Moves the clock and the player together.
+  // Times here are microseconds from the clock's start.
   void advanceTo(int64_t us) {
-    clock.set(us);
-    player->advanceTo(us);
+    clock.set(rt::atMicros(us));
+    player->advanceTo(rt::atMicros(us));
   }
-  void advanceBy(int64_t us) { advanceTo(player->nowUs() + us); }
+  void advanceBy(int64_t us) { advanceTo(nowUs() + us); }
+  int64_t nowUs() const { return rt::sinceStartUs(player->now()); }
   void ticks(int n) { advanceTo(tickUs(static_cast<int64_t>(player->ticks()) + n)); }
 
   // Members are destroyed in reverse: the player goes before the audio and clock it uses.

@@ -14,7 +14,7 @@ const char* kStill = R"({"symbols": {"main": {"placements": [{"name": "page", "s
                                       "page": {"placements": [{"name": "part", "symbol": "part"}]},
                                       "part": {}}})";
 
-std::string stamp(Rig& r, const std::string& what) { return what + "@" + std::to_string(r.player->nowUs() / kMs); }
+std::string stamp(Rig& r, const std::string& what) { return what + "@" + std::to_string(r.nowUs() / kMs); }
 
 TEST(Scheduler, RunsInDueOrderTiesInCreationOrder) {
   Rig r(kStill);
@@ -52,7 +52,7 @@ class Repeating : public testing::TestWithParam<DriftCase> {};
 TEST_P(Repeating, NeverDrifts) {
   Rig r(kStill);
   std::vector<int64_t> times;
-  r.player->scheduler().every(r.root().self(), std::chrono::milliseconds(100), [&] { times.push_back(r.player->nowUs()); });
+  r.player->scheduler().every(r.root().self(), std::chrono::milliseconds(100), [&] { times.push_back(r.nowUs()); });
   int64_t end = 1000 * kMs + 50;
   if (GetParam().step == 0) {
     r.advanceTo(end);
@@ -73,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Repeating,
 TEST(Scheduler, ARepeatingTimerRunLateKeepsItsPhase) {
   rt::Scheduler s;
   std::vector<int64_t> times;
-  s.every(nullptr, rt::Micros(100), [&] { times.push_back(s.now()); });
-  for (int64_t t : {105, 130, 350, 399, 400, 1010}) s.runDue(t);
+  s.every(nullptr, rt::Micros(100), [&] { times.push_back(rt::sinceStartUs(s.now())); });
+  for (int64_t t : {105, 130, 350, 399, 400, 1010}) s.runDue(rt::atMicros(t));
   EXPECT_EQ(times, (std::vector<int64_t>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}));
-  EXPECT_EQ(s.nextDue(), 1100);
+  EXPECT_EQ(s.nextDue(), rt::atMicros(1100));
 }
 
 TEST(Scheduler, CancelStopsATimerAlsoFromItsOwnCall) {
@@ -151,7 +151,7 @@ TEST(Scheduler, ATimerWhoseOwnerIsDestroyedNeverFires) {
 TEST(Scheduler, ATimerRunsAtItsOwnTimeBetweenFrames) {
   Rig r(kStill);
   int64_t ranAt = -1;
-  r.player->scheduler().after(r.root().self(), std::chrono::milliseconds(40), [&] { ranAt = r.player->nowUs(); });
+  r.player->scheduler().after(r.root().self(), std::chrono::milliseconds(40), [&] { ranAt = r.nowUs(); });
   r.advanceTo(39'999);
   EXPECT_EQ(ranAt, -1);
   r.advanceTo(40'000);

@@ -14,7 +14,7 @@ using rt::Point;
 using rt::ScrollerSettings;
 using Orientation = ScrollerSettings::Orientation;
 
-constexpr int64_t kMs = 1000;
+constexpr rt::Micros kMs{1000};
 
 // A vertical list of 3000 units in a view of 1000, standing at y = 200: it rests between
 // 0 and -2000.
@@ -51,7 +51,7 @@ class ScrollerTest : public testing::Test {
   }
   // Runs updates at 60 Hz until the scroller is still.
   void settle() {
-    const int64_t start = now;
+    const rt::Instant start = now;
     for (int n = 1; sc.animating() && n < 100'000; ++n) {
       now = start + n * 1000 * kMs / 60;
       sc.update(now);
@@ -62,7 +62,7 @@ class ScrollerTest : public testing::Test {
   std::shared_ptr<rt::DisplayObject> content = std::make_shared<rt::DisplayObject>();
   ScrollerSettings s;
   KineticScroller sc;
-  int64_t now = 1'000'000;
+  rt::Instant now = rt::atMicros(1'000'000);
   double fingerY = 0;
 };
 
@@ -233,14 +233,14 @@ class ScrollerRate : public ScrollerTest, public testing::WithParamInterface<Thr
   double restWith(const std::vector<double>& stepsMs) {
     sc = KineticScroller{};
     content->y = 200;
-    now = 1'000'000;
+    now = rt::atMicros(1'000'000);
     give();
     drag(GetParam().y0, GetParam().y1, GetParam().step);
     sc.release(now);
     EXPECT_TRUE(sc.animating());
     size_t i = 0;
     for (int n = 0; sc.animating() && n < 100'000; ++n) {
-      now += static_cast<int64_t>(stepsMs[i++ % stepsMs.size()] * kMs);
+      now += rt::toMicros(rt::Millis(stepsMs[i++ % stepsMs.size()]));
       sc.update(now);
     }
     return sc.position();

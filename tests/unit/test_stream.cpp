@@ -177,7 +177,7 @@ TEST(Stream, ThePlayheadFollowsTheAudioClock) {
 // enters every frame in turn: no frame script is skipped or run twice.
 TEST(Stream, NoFrameScriptIsSkippedWhenTheClockJumps) {
   Track r;
-  r.player->setMaxCatchUpUs(100 * kMs);
+  r.player->setMaxCatchUp(std::chrono::milliseconds(100));
   r.snd().gotoAndPlay("seg2");
   fx::trace().clear();
   r.advanceTo(2000 * kMs);
@@ -194,7 +194,7 @@ TEST(Stream, NoFrameScriptIsSkippedWhenTheClockJumps) {
 // A segment's end frame holds the playhead even when the clock jumps far past it.
 TEST(Stream, AJumpStopsOnTheFrameWhoseScriptStops) {
   Track r;
-  r.player->setMaxCatchUpUs(100 * kMs);
+  r.player->setMaxCatchUp(std::chrono::milliseconds(100));
   fx::onFrame() = [](fx::Probe& p, int f) {
     if (f == 40) p.stop();
   };
@@ -219,7 +219,7 @@ TEST(Stream, APlayheadStartedBetweenTicksEntersEveryFrameOnce) {
   int want = 3;
   for (int n = 0; n < 24 * 6; ++n) {
     r.ticks(1);
-    int64_t t = r.player->nowUs() - start;
+    int64_t t = r.nowUs() - start;
     int shown = r.snd().currentFrame();
     EXPECT_GE(shown, 2 + t * 24 / 1'000'000) << "at " << t << " us";
     EXPECT_LE(shown, 2 + (t + 1000) * 24 / 1'000'000) << "at " << t << " us";
@@ -254,7 +254,7 @@ TEST(Stream, WrappingRestartsASoundingStreamOnly) {
 
 TEST(Stream, WithoutAStreamSkippedFramesAreSkipped) {
   Rig r(R"({"symbols": {"main": {"frames": 500}}})", {"main"});
-  r.player->setMaxCatchUpUs(100 * kMs);
+  r.player->setMaxCatchUp(std::chrono::milliseconds(100));
   fx::trace().clear();
   r.advanceTo(2000 * kMs);
   EXPECT_LE(fx::trace().size(), 1u);

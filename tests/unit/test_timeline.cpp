@@ -251,7 +251,7 @@ TEST(Tick, PhasesRunInOrder) {
     fx::note("enter:" + std::to_string(root.currentFrame()) + "/" + std::to_string(r.clip("k").currentFrame()));
   });
   r.player->scheduler().after(root.self(), rt::Micros(fx::tickUs(1)), [] { fx::note("timer"); });
-  r.player->tweens().ticker(root.self(), [](int64_t) {
+  r.player->tweens().ticker(root.self(), [](rt::Instant) {
     fx::note("tween");
     return false;
   });

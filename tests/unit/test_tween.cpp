@@ -41,21 +41,21 @@ TEST_P(Curve, EndsExactlyAndHasItsShape) {
 TEST_P(Curve, AlphaFadeLandsOnTargetAndEndsOnce) {
   rt::Tweens tw;
   auto obj = std::make_shared<rt::DisplayObject>();
-  tw.setStart(1'000'000);
+  tw.setStart(rt::atMicros(1'000'000));
   int ends = 0;
-  tw.alpha(obj, 0.25, 0.75, 200, GetParam().e, [&] { ++ends; });
+  tw.alpha(obj, 0.25, 0.75, std::chrono::milliseconds(200), GetParam().e, [&] { ++ends; });
   EXPECT_EQ(obj->alpha, 0.25);  // at once, before any update
 
-  tw.update(1'100'000);
+  tw.update(rt::atMicros(1'100'000));
   EXPECT_NEAR(obj->alpha, 0.25 + 0.5 * rt::ease(GetParam().e, 0.5), 1e-9);
   EXPECT_EQ(ends, 0);
-  tw.update(1'199'999);
+  tw.update(rt::atMicros(1'199'999));
   EXPECT_EQ(ends, 0);
-  tw.update(1'200'000);
+  tw.update(rt::atMicros(1'200'000));
   EXPECT_EQ(obj->alpha, 0.75);
   EXPECT_EQ(ends, 1);
   EXPECT_FALSE(tw.active());
-  tw.update(1'300'000);
+  tw.update(rt::atMicros(1'300'000));
   EXPECT_EQ(ends, 1);
 }
 
@@ -75,9 +75,9 @@ TEST(Ease, ElasticInDipsBelowZeroAndElasticOutRisesAboveOne) {
 TEST(Tweens, TweenStartsAtTheLastUpdateTime) {
   rt::Tweens tw;
   auto obj = std::make_shared<rt::DisplayObject>();
-  tw.update(5'000'000);
-  tw.alpha(obj, 0, 1, 100, Easing::Linear);
-  tw.update(5'050'000);
+  tw.update(rt::atMicros(5'000'000));
+  tw.alpha(obj, 0, 1, std::chrono::milliseconds(100), Easing::Linear);
+  tw.update(rt::atMicros(5'050'000));
   EXPECT_NEAR(obj->alpha, 0.5, 1e-9);
 }
 
@@ -85,11 +85,11 @@ TEST(Tweens, TickerRunsUntilItReturnsFalse) {
   rt::Tweens tw;
   auto owner = std::make_shared<rt::DisplayObject>();
   std::vector<int64_t> seen;
-  tw.ticker(owner, [&](int64_t now) {
-    seen.push_back(now);
+  tw.ticker(owner, [&](rt::Instant now) {
+    seen.push_back(rt::sinceStartUs(now));
     return seen.size() < 3;
   });
-  for (int64_t t = 1; t <= 5; ++t) tw.update(t);
+  for (int64_t t = 1; t <= 5; ++t) tw.update(rt::atMicros(t));
   EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
   EXPECT_FALSE(tw.active());
 }
@@ -99,14 +99,14 @@ TEST(Tweens, CancelByIdAndByOwner) {
   auto a = std::make_shared<rt::DisplayObject>();
   auto b = std::make_shared<rt::DisplayObject>();
   int runsA = 0, runsB = 0, runsB2 = 0;
-  tw.ticker(a, [&](int64_t) { return ++runsA, true; });
-  tw.alpha(a, 0, 1, 1000, Easing::Linear);
-  rt::Tweens::Id b1 = tw.ticker(b, [&](int64_t) { return ++runsB, true; });
-  tw.ticker(b, [&](int64_t) { return ++runsB2, true; });
+  tw.ticker(a, [&](rt::Instant) { return ++runsA, true; });
+  tw.alpha(a, 0, 1, std::chrono::milliseconds(1000), Easing::Linear);
+  rt::Tweens::Id b1 = tw.ticker(b, [&](rt::Instant) { return ++runsB, true; });
+  tw.ticker(b, [&](rt::Instant) { return ++runsB2, true; });
 
   tw.cancelOwners({a.get()});
   tw.cancel(b1);
-  tw.update(500'000);
+  tw.update(rt::atMicros(500'000));
   EXPECT_EQ(runsA, 0);
   EXPECT_EQ(a->alpha, 0);  // the fade of `a` went with its owner
   EXPECT_EQ(runsB, 0);
@@ -119,10 +119,10 @@ TEST(Tweens, ItemsOfAnExpiredOwnerAreDropped) {
   rt::Tweens tw;
   auto obj = std::make_shared<rt::DisplayObject>();
   int runs = 0, ends = 0;
-  tw.ticker(obj, [&](int64_t) { return ++runs, true; });
-  tw.alpha(obj, 0, 1, 100, Easing::Linear, [&] { ++ends; });
+  tw.ticker(obj, [&](rt::Instant) { return ++runs, true; });
+  tw.alpha(obj, 0, 1, std::chrono::milliseconds(100), Easing::Linear, [&] { ++ends; });
   obj.reset();
-  tw.update(1'000'000);
+  tw.update(rt::atMicros(1'000'000));
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(ends, 0);
   EXPECT_FALSE(tw.active());
@@ -135,18 +135,18 @@ TEST(Tweens, AddingAndCancellingDuringUpdate) {
   auto owner = std::make_shared<rt::DisplayObject>();
   std::vector<std::string> log;
   rt::Tweens::Id self = 0, later = 0;
-  self = tw.ticker(owner, [&](int64_t now) {
-    log.push_back("first@" + std::to_string(now));
-    tw.ticker(owner, [&](int64_t n) { return log.push_back("added@" + std::to_string(n)), false; });
+  self = tw.ticker(owner, [&](rt::Instant now) {
+    log.push_back("first@" + std::to_string(rt::sinceStartUs(now)));
+    tw.ticker(owner, [&](rt::Instant n) { return log.push_back("added@" + std::to_string(rt::sinceStartUs(n))), false; });
     tw.cancel(later);
     tw.cancel(self);
     return true;
   });
-  later = tw.ticker(owner, [&](int64_t) { return log.push_back("later"), true; });
+  later = tw.ticker(owner, [&](rt::Instant) { return log.push_back("later"), true; });
 
-  tw.update(1);
-  tw.update(2);
-  tw.update(3);
+  tw.update(rt::atMicros(1));
+  tw.update(rt::atMicros(2));
+  tw.update(rt::atMicros(3));
   EXPECT_EQ(log, (std::vector<std::string>{"first@1", "added@2"}));
   EXPECT_FALSE(tw.active());
 }
@@ -156,14 +156,14 @@ TEST(Tweens, FadeChainedFromOnEnd) {
   rt::Tweens tw;
   auto obj = std::make_shared<rt::DisplayObject>();
   int outEnds = 0;
-  tw.alpha(obj, 0, 1, 100, Easing::Linear, [&] {
-    tw.alpha(obj, 1, 0, 100, Easing::Linear, [&] { ++outEnds; });
+  tw.alpha(obj, 0, 1, std::chrono::milliseconds(100), Easing::Linear, [&] {
+    tw.alpha(obj, 1, 0, std::chrono::milliseconds(100), Easing::Linear, [&] { ++outEnds; });
   });
-  tw.update(100'000);
+  tw.update(rt::atMicros(100'000));
   EXPECT_EQ(obj->alpha, 1);
-  tw.update(150'000);
+  tw.update(rt::atMicros(150'000));
   EXPECT_NEAR(obj->alpha, 0.5, 1e-9);
-  tw.update(200'000);
+  tw.update(rt::atMicros(200'000));
   EXPECT_EQ(obj->alpha, 0);
   EXPECT_EQ(outEnds, 1);
   EXPECT_FALSE(tw.active());

@@ -8,7 +8,7 @@ namespace headless {
 
 // The time the player is at: during a long advance it runs ticks and timers at their own
 // times, before the clock's final value.
-int64_t RecordingAudio::now() const { return rt::Player::exists() ? rt::Player::get().nowUs() : clock_.nowUs(); }
+rt::Instant RecordingAudio::now() const { return rt::Player::exists() ? rt::Player::get().now() : clock_.now(); }
 
 int RecordingAudio::lengthMs(const std::string& name) const {
   auto it = lengths_.find(name);
@@ -18,13 +18,13 @@ int RecordingAudio::lengthMs(const std::string& name) const {
 std::optional<platform::ChannelId> RecordingAudio::play(const std::string& name, double offsetMs, bool stream) {
   auto it = lengths_.find(name);
   if (it == lengths_.end()) return std::nullopt;
-  int64_t now = this->now();
+  const rt::Instant now = this->now();
   double left = std::max(0.0, it->second - offsetMs);
   platform::ChannelId id = next_++;
-  chans_[id] = {name, stream, offsetMs, now, now + static_cast<int64_t>(left * 1000), false};
-  starts_.push_back({now / 1000.0, name, offsetMs, stream});
+  chans_[id] = {name, stream, offsetMs, now, now + rt::toMicros(rt::Millis(left)), false};
+  starts_.push_back({rt::toMillis(now), name, offsetMs, stream});
   // Forget channels long finished, so a long run stays small.
-  std::erase_if(chans_, [&](const auto& kv) { return kv.second.stopped || kv.second.endUs < now - 60000000; });
+  std::erase_if(chans_, [&](const auto& kv) { return kv.second.stopped || kv.second.end < now - std::chrono::minutes(1); });
   return id;
 }
 
@@ -35,7 +35,7 @@ void RecordingAudio::stop(platform::ChannelId id) {
 
 bool RecordingAudio::isPlaying(platform::ChannelId id) const {
   auto it = chans_.find(id);
-  return it != chans_.end() && !it->second.stopped && now() < it->second.endUs;
+  return it != chans_.end() && !it->second.stopped && now() < it->second.end;
 }
 
 void RecordingAudio::stopAll() {
@@ -45,10 +45,10 @@ void RecordingAudio::stopAll() {
 
 std::vector<RecordingAudio::Playing> RecordingAudio::audible() const {
   std::vector<Playing> out;
-  int64_t now = this->now();
+  const rt::Instant now = this->now();
   for (auto& [id, c] : chans_) {
-    if (c.stopped || now >= c.endUs) continue;
-    out.push_back({id, c.name, c.stream, c.offsetMs, c.startUs, c.offsetMs + (now - c.startUs) / 1000.0});
+    if (c.stopped || now >= c.end) continue;
+    out.push_back({id, c.name, c.stream, c.offsetMs, c.start, c.offsetMs + rt::toMillis(now - c.start)});
   }
   return out;
 }

@@ -30,7 +30,7 @@ class RecordingAudio : public platform::AudioBackend {
     std::string name;
     bool stream;
     double offsetMs;
-    int64_t startUs;
+    rt::Instant start;
     double msPlayed;  // into the sound, counting the offset
   };
   // Everything audible now.
@@ -46,13 +46,13 @@ class RecordingAudio : public platform::AudioBackend {
   int globalStops() const { return globalStops_; }
 
  private:
-  int64_t now() const;
+  rt::Instant now() const;
   struct Chan {
     std::string name;
     bool stream;
     double offsetMs;
-    int64_t startUs;
-    int64_t endUs;
+    rt::Instant start;
+    rt::Instant end;
     bool stopped = false;
   };
   const rt::Clock& clock_;

@@ -116,16 +116,17 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
   services_->keepAwake(true);
   player_ = std::make_unique<rt::Player>(clock_, p, lib_);
   // A device that slept does not replay the frames it missed.
-  player_->setMaxCatchUpUs(250000);
+  player_->setMaxCatchUp(std::chrono::milliseconds(250));
   player_->boot(o_.root ? o_.root() : nullptr);
   return true;
 }
 
 bool AppRunner::step(int maxWaitMs) {
   if (quit_ || player_->exitRequested()) return false;
-  int64_t now = clock_.nowUs();
-  int64_t next = player_->nextFrameUs();
-  int waitMs = static_cast<int>(std::clamp<int64_t>((next - now + 999) / 1000, 0, maxWaitMs));
+  const rt::Instant now = clock_.now();
+  const rt::Instant next = player_->nextDue();
+  const auto ahead = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
+  int waitMs = static_cast<int>(std::clamp<int64_t>(ahead, 0, maxWaitMs));
   SDL_Event e;
   bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
   while (got) {
@@ -139,16 +140,16 @@ bool AppRunner::step(int maxWaitMs) {
   if (quit_) return false;
   dialog_->poll();
   rate_->poll();
-  player_->advanceTo(clock_.nowUs());
+  player_->advanceTo(clock_.now());
   if (modal_.run()) {
     // A modal window held the loop; what it started runs from now on.
     window_->invalidate();
-    player_->advanceTo(clock_.nowUs());
+    player_->advanceTo(clock_.now());
   }
   input_->followFocus(*player_);
-  if (clock_.nowUs() >= nextNoteCheckUs_) {
+  if (clock_.now() >= nextNoteCheck_) {
     notes_->deliverDue();
-    nextNoteCheckUs_ = clock_.nowUs() + 1000000;
+    nextNoteCheck_ = clock_.now() + std::chrono::seconds(1);
   }
   if (window_->present(player_->drawList(), player_->stage().color) && !firstFrame_) {
     firstFrame_ = true;

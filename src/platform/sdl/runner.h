@@ -20,8 +20,8 @@ namespace sdl {
 // The real clock: steady time for the runtime, system time for the wall.
 class RealClock : public rt::Clock {
  public:
-  int64_t nowUs() const override {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+  rt::Instant now() const override {
+    return rt::Instant(std::chrono::duration_cast<rt::Micros>(std::chrono::steady_clock::now() - start_));
   }
   int64_t wallMs() const override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -108,7 +108,7 @@ class AppRunner {
   std::unique_ptr<DesktopServices> services_;
   std::unique_ptr<SdlRatePrompt> rate_;
   std::unique_ptr<rt::Player> player_;
-  int64_t nextNoteCheckUs_ = 0;
+  rt::Instant nextNoteCheck_{};
   bool firstFrame_ = false;
   bool quit_ = false;
 };

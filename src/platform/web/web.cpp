@@ -43,9 +43,8 @@ void dravilo_js_log(const char* line);
 
 namespace web {
 
-int64_t BrowserClock::nowUs() const {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+rt::Instant BrowserClock::now() const {
+  return rt::Instant(std::chrono::duration_cast<rt::Micros>(std::chrono::steady_clock::now().time_since_epoch()));
 }
 
 int64_t BrowserClock::wallMs() const {
@@ -170,7 +169,7 @@ WebAudio::~WebAudio() {
 }
 
 // The time the player is at (a start made during a tick belongs to that tick's time).
-int64_t WebAudio::now() const { return rt::Player::exists() ? rt::Player::get().nowUs() : clock_.nowUs(); }
+int64_t WebAudio::now() const { return rt::sinceStartUs(rt::Player::exists() ? rt::Player::get().now() : clock_.now()); }
 
 int WebAudio::lengthMs(const std::string& name) const {
   auto it = sounds_.find(name);
@@ -193,7 +192,7 @@ void WebAudio::start(platform::ChannelId id, Chan& c, const Entry& e) {
   // The player's time can trail the clock by part of a frame, and a sound may arrive after its
   // start: a stream starts as far into itself as that, so it sounds where the timeline is; a
   // single sound starts where it was asked to, and ends later by as much.
-  int64_t lateUs = std::max<int64_t>(0, clock_.nowUs() - c.startUs);
+  int64_t lateUs = std::max<int64_t>(0, rt::sinceStartUs(clock_.now()) - c.startUs);
   double at = c.offsetMs;
   if (c.stream) {
     at += lateUs / 1000.0;

@@ -24,7 +24,9 @@ namespace web {
 // The browser's clocks: performance.now() for the runtime, Date.now() for the wall.
 class BrowserClock : public rt::Clock {
  public:
-  int64_t nowUs() const override;
+  rt::Instant now() const override;
+  // The same in microseconds, as the audio channels count it.
+  int64_t nowUs() const { return rt::sinceStartUs(now()); }
   int64_t wallMs() const override;
 };
 
