@@ -138,13 +138,6 @@ std::string defaultDataDir() {
   return {};
 }
 
-// The pack, with the classes of `run` linked into it.
-std::shared_ptr<rt::Library> loadLibrary(const std::string& pack, app::App& run) {
-  auto lib = content::loadPack(pack);
-  run.link(*lib);
-  return lib;
-}
-
 // The book: the main timeline's child `mcCon`, else the main timeline itself.
 rt::Clip* bookOf(rt::Player& player) {
   auto* root = dynamic_cast<rt::Clip*>(player.root());
@@ -236,7 +229,7 @@ int runTour(const Args& a) {
   app::App run;  // outlives the player below
   std::shared_ptr<rt::Library> lib;
   try {
-    lib = loadLibrary(packDir(a), run);
+    lib = app::loadLibrary(packDir(a));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dravilo: %s\n", e.what());
     return 1;
@@ -251,12 +244,13 @@ int runTour(const Args& a) {
   rt::Platform p;
   p.renderer = &renderer;
   p.text = &metrics;
-  rt::Player player(clock, p, lib);
+  // Pictures only: the tour runs without the app's services.
+  auto started = app::start(run, clock, p, platform::Services{}, lib);
+  rt::Player& player = *started;
   auto wait = [&](int ms) {
     clock.advance(std::chrono::milliseconds(ms));
     player.advanceTo(clock.now());
   };
-  player.boot();
   wait(300);
   showBook(player);
   // The book fades in over a second.
@@ -311,7 +305,14 @@ int runApp(const Args& a) {
   // The pack loads on a worker while the window opens; the player is made here once both are done.
   std::string pack = packDir(a);
   app::App run;  // outlives the runner's player
-  auto loading = std::async(std::launch::async, [pack, &run] { return loadLibrary(pack, run); });
+  auto loading = std::async(std::launch::async, [pack] { return app::loadLibrary(pack); });
+  o.start = [&run](rt::Clock& clock, const rt::Platform& p, const platform::Services& s,
+                   std::shared_ptr<rt::Library> lib) {
+    // A device that slept does not replay the frames it missed.
+    app::StartOptions so;
+    so.maxCatchUp = std::chrono::milliseconds(250);
+    return app::start(run, clock, p, s, std::move(lib), so);
+  };
   sdl::AppRunner runner(nullptr, o);
   bool window = runner.openWindow();
   std::shared_ptr<rt::Library> lib;

@@ -34,25 +34,25 @@ struct WebApp {
   void boot() {
     // A new run: its own state, the classes linked with it.
     run = std::make_unique<app::App>();
-    run->link(*lib);
     rt::Platform p;
     p.audio = audio.get();
-    p.stores = &stores;
-    p.dialog = &dialog;
-    p.notifications = notes.get();
-    p.share = &services;
-    p.mail = &services;
-    p.rate = &services;
-    p.browser = &services;
-    p.keepAwake = &services;
     p.log = &services;
     p.text = &painter;
     p.renderer = &painter;
+    platform::Services s;
+    s.stores = &stores;
+    s.dialog = &dialog;
+    s.notifications = notes.get();
+    s.share = &services;
+    s.mail = &services;
+    s.rate = &services;
+    s.browser = &services;
+    s.keepAwake = &services;
     services.keepAwake(true);
-    player = std::make_unique<rt::Player>(clock, p, lib);
     // A tab that was hidden does not replay the frames it missed.
-    player->setMaxCatchUp(std::chrono::milliseconds(250));
-    player->boot();
+    app::StartOptions o;
+    o.maxCatchUp = std::chrono::milliseconds(250);
+    player = app::start(*run, clock, p, s, lib, o);
     painter.invalidate();
     exitReported = false;
   }

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "book/register.h"
+#include "content/pack.h"
 #include "lessons/register.h"
 #include "practice/register.h"
 #include "runtime/player.h"
@@ -83,6 +84,21 @@ bool App::gotoPage(int page) {
   book->gotoAndStop(page);
   b->manageNP();
   return true;
+}
+
+std::unique_ptr<rt::Player> start(App& run, rt::Clock& clock, const rt::Platform& platform,
+                                  const platform::Services& services, std::shared_ptr<rt::Library> lib,
+                                  const StartOptions& o) {
+  run.state().services = services;
+  run.link(*lib);
+  auto player = std::make_unique<rt::Player>(clock, platform, std::move(lib));
+  player->setMaxCatchUp(o.maxCatchUp);
+  player->boot(o.root);
+  return player;
+}
+
+std::shared_ptr<rt::Library> loadLibrary(const std::string& dir, const platform::AssetReader& assets) {
+  return content::loadPack(dir, assets);
 }
 
 }  // namespace app

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/services.h"
 #include "runtime/library.h"
+#include "runtime/player.h"
 #include "shell/app_state.h"
 
 namespace app {
@@ -39,5 +41,24 @@ class App {
  private:
   AppState state_;
 };
+
+// How a backend starts a run beyond its platform and services.
+struct StartOptions {
+  // Far behind the clock, skip missed frames (zero: replay every frame; see rt::Player).
+  rt::Micros maxCatchUp{0};
+  // The main timeline to boot instead of the library's root symbol (benchmarks, tests).
+  std::shared_ptr<rt::DisplayObject> root;
+};
+
+// Composes one run, the same for every backend (desktop, headless, web): `run` gets the
+// platform's services and its classes are linked into the library, then the player is made
+// and booted on the first screen. `run` must outlive the player.
+std::unique_ptr<rt::Player> start(App& run, rt::Clock& clock, const rt::Platform& platform,
+                                  const platform::Services& services, std::shared_ptr<rt::Library> lib,
+                                  const StartOptions& o = {});
+
+// Loads the pack in `dir` through `assets`, as every backend does (PackError when it cannot).
+std::shared_ptr<rt::Library> loadLibrary(const std::string& dir,
+                                         const platform::AssetReader& assets = platform::fileAssets());
 
 }  // namespace app

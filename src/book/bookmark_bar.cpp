@@ -59,7 +59,7 @@ void BookmarkBar::setup() {
 void BookmarkBar::load() {
   auto book = std::dynamic_pointer_cast<rt::Clip>(book_.lock());
   const size_t length = static_cast<size_t>(book ? book->totalFrames() : 0) + 1;
-  if (auto* stores = player().platform().stores) app_.so_Bookmark = stores->open(Const::SHARED_OBJ_NAME);
+  if (auto* stores = app_.services.stores) app_.so_Bookmark = stores->open(Const::SHARED_OBJ_NAME);
   std::optional<nlohmann::json> stored;
   if (app_.so_Bookmark) stored = app_.so_Bookmark->get(KEY);
   auto got = book::readFlags(stored, length);

@@ -291,9 +291,9 @@ std::shared_ptr<rt::Library> parseScene(const std::string& text, const std::stri
   return lib;
 }
 
-std::shared_ptr<rt::Library> loadPack(const std::string& dir) {
+std::shared_ptr<rt::Library> loadPack(const std::string& dir, const platform::AssetReader& assets) {
   const std::string file = dir + "/scene.json";
-  platform::FileText got = platform::readSmallFile(file, MAX_SCENE_BYTES);
+  platform::FileText got = assets.read(file, MAX_SCENE_BYTES);
   if (got.status == platform::FileText::Status::Missing) throw PackError("no scene.json in " + dir);
   if (!got.ok()) throw PackError("cannot read " + file + ": " + got.why);
   // A value nested past the limit would overflow the stack wherever it is walked.

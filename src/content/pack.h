@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/services.h"
 #include "runtime/library.h"
 
 namespace content {
@@ -22,7 +23,8 @@ inline constexpr int64_t MAX_OBJECTS = 200000;
 
 // Loads scene.json of a pack folder into a symbol library. Throws PackError with a clear
 // message when the file is missing or malformed.
-std::shared_ptr<rt::Library> loadPack(const std::string& dir);
+std::shared_ptr<rt::Library> loadPack(const std::string& dir,
+                                      const platform::AssetReader& assets = platform::fileAssets());
 // The same from text (tests, fuzzing); `baseDir` is where file paths are relative to.
 std::shared_ptr<rt::Library> parseScene(const std::string& json, const std::string& baseDir);
 

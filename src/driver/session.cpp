@@ -27,7 +27,7 @@ Session::Session(const Options& o) : opts_(o) {
   }
   std::filesystem::create_directories(dir);
   stores_ = std::make_unique<platform::FileStoreProvider>(dir);
-  library_ = content::loadPack(o.pack);
+  library_ = app::loadLibrary(o.pack);
   std::map<std::string, int> lengths;
   for (auto& [name, info] : library_->sounds) lengths[name] = info.ms;
   audio_.setLengths(std::move(lengths));
@@ -43,29 +43,28 @@ Session::~Session() {
 void Session::boot() {
   // A new run: its own state, the classes linked with it.
   app_ = std::make_unique<app::App>();
-  app_->link(*library_);
   rt::Platform p;
   p.audio = &audio_;
-  p.stores = stores_.get();
-  p.dialog = &dialog_;
-  p.notifications = &notes_;
-  p.share = &services_;
-  p.mail = &services_;
-  p.rate = &services_;
-  p.browser = &services_;
-  p.keepAwake = &services_;
   p.log = &services_;
-  for (const auto& w : opts_.without) {
-    if (w == "dialog") p.dialog = nullptr;
-    if (w == "notifications") p.notifications = nullptr;
-    if (w == "share") p.share = nullptr;
-    if (w == "mail") p.mail = nullptr;
-    if (w == "rate") p.rate = nullptr;
-  }
   p.text = opts_.text;
   p.renderer = opts_.renderer;
-  player_ = std::make_unique<rt::Player>(clock_, p, library_);
-  player_->boot();
+  platform::Services s;
+  s.stores = stores_.get();
+  s.dialog = &dialog_;
+  s.notifications = &notes_;
+  s.share = &services_;
+  s.mail = &services_;
+  s.rate = &services_;
+  s.browser = &services_;
+  s.keepAwake = &services_;
+  for (const auto& w : opts_.without) {
+    if (w == "dialog") s.dialog = nullptr;
+    if (w == "notifications") s.notifications = nullptr;
+    if (w == "share") s.share = nullptr;
+    if (w == "mail") s.mail = nullptr;
+    if (w == "rate") s.rate = nullptr;
+  }
+  player_ = app::start(*app_, clock_, p, s, library_);
 }
 
 void Session::restart() {

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/services.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -278,6 +279,11 @@ std::optional<fs::path> privateDataFolder(const std::string& name, std::string* 
   if (privateFolder(dir, w)) return dir;
   if (why) *why = w;
   return std::nullopt;
+}
+
+const AssetReader& fileAssets() {
+  static const FileAssets files;
+  return files;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/image.h"
 #include "runtime/log.h"
 
@@ -77,5 +78,38 @@ class KeepAwake {
 };
 
 using Log = rt::Log;
+
+class StoreProvider;
+
+// Reads the pack's files (the scene, the other-apps list): from the file system on the desktop,
+// from what the page has fetched on the web. A read is held to `maxBytes`.
+class AssetReader {
+ public:
+  virtual ~AssetReader() = default;
+  virtual FileText read(const std::string& path, size_t maxBytes) const = 0;
+};
+
+// Regular files only, as `readSmallFile` reads them.
+class FileAssets : public AssetReader {
+ public:
+  FileText read(const std::string& path, size_t maxBytes) const override { return readSmallFile(path, maxBytes); }
+};
+// The one the app reads files with where nobody gives it another.
+const AssetReader& fileAssets();
+
+// The app's own services: the runtime never calls them. Any of them may be missing (null).
+struct Services {
+  StoreProvider* stores = nullptr;
+  DialogService* dialog = nullptr;
+  NotificationService* notifications = nullptr;
+  ShareService* share = nullptr;
+  MailService* mail = nullptr;
+  RatePrompt* rate = nullptr;
+  UrlOpener* browser = nullptr;
+  KeepAwake* keepAwake = nullptr;
+  const AssetReader* assets = nullptr;
+  // The reader to use: `assets`, or the file system's.
+  const AssetReader& reader() const { return assets ? *assets : fileAssets(); }
+};
 
 }  // namespace platform

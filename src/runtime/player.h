@@ -18,32 +18,12 @@
 #include "runtime/text_field.h"
 #include "runtime/tween.h"
 
-// The app's own services travel with the player for the screens to reach; the runtime never
-// calls them, so it knows them by name only.
-namespace platform {
-class StoreProvider;
-class DialogService;
-class NotificationService;
-class ShareService;
-class MailService;
-class RatePrompt;
-class UrlOpener;
-class KeepAwake;
-}  // namespace platform
-
 namespace rt {
 
-// The platform services the runtime and the app reach. Any of them may be missing (null).
+// What the runtime itself calls on the platform. Any of them may be missing (null). The app's
+// own services (stores, dialogs, sharing, ...) are platform::Services, kept by the app.
 struct Platform {
   AudioBackend* audio = nullptr;
-  platform::StoreProvider* stores = nullptr;
-  platform::DialogService* dialog = nullptr;
-  platform::NotificationService* notifications = nullptr;
-  platform::ShareService* share = nullptr;
-  platform::MailService* mail = nullptr;
-  platform::RatePrompt* rate = nullptr;
-  platform::UrlOpener* browser = nullptr;
-  platform::KeepAwake* keepAwake = nullptr;
   Log* log = nullptr;
   TextMetrics* text = nullptr;
   StageRenderer* renderer = nullptr;

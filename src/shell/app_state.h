@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/services.h"
 #include "platform/store.h"
 #include "runtime/clip.h"
 #include "runtime/library.h"
@@ -29,6 +30,9 @@ struct AppState {
   AppState() = default;
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
+
+  // The platform's services for this run's screens (given before the player boots).
+  platform::Services services;
 
   Belmaro* THIS = nullptr;
   Belmaro* ROOT = nullptr;

@@ -14,7 +14,6 @@ namespace {
 constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
 
 rt::Player& player() { return rt::Player::get(); }
-const rt::Platform& platformOf() { return rt::Player::get().platform(); }
 
 // Touch input is delivered as touch points: every pointer, mouse or finger, already is one on
 // this runtime, so asking for it changes nothing; the call marks where the content asks.
@@ -44,7 +43,7 @@ Belmaro::Belmaro(std::shared_ptr<const rt::Symbol> symbol, AppState& state)
   // proportions differ. The renderers of this runtime always draw the stage that way.
   // 5. The device stays awake while the app runs.
   if (rt::Player::exists()) {
-    if (auto* k = platformOf().keepAwake) k->keepAwake(true);
+    if (auto* k = state_.services.keepAwake) k->keepAwake(true);
     Utils::seed(static_cast<uint64_t>(player().wallMs()));
   }
 }
@@ -58,7 +57,7 @@ Belmaro::~Belmaro() {
 
 void Belmaro::startScript() {
   auto& pl = player();
-  const auto& p = pl.platform();
+  const auto& p = state_.services;
   // 1. Swipe tracking from scratch, with a fresh pointer tracker.
   setupTouch();
   // 2. Taps as touch points.
@@ -143,7 +142,7 @@ void Belmaro::setupTouch() {
 TouchTool* Belmaro::touchTool() const { return dynamic_cast<TouchTool*>(impl_->tracker.lock().get()); }
 
 void Belmaro::showNotification() {
-  auto* n = platformOf().notifications;
+  auto* n = state_.services.notifications;
   if (!n) return;
   n->cancelAll();
   platform::Notification note;
@@ -156,7 +155,7 @@ void Belmaro::showNotification() {
 }
 
 void Belmaro::showCloseAlert() {
-  auto* d = platformOf().dialog;
+  auto* d = state_.services.dialog;
   if (!d || impl_->asking) return;
   impl_->asking = true;
   std::weak_ptr<rt::DisplayObject> me = self();

@@ -131,7 +131,8 @@ void AppIcon::releaseHandler(rt::Event& e) {
 
 // ---------------------------------------------------------------- mcApps
 
-mcApps::mcApps(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
+mcApps::mcApps(std::shared_ptr<const rt::Symbol> symbol, const platform::Services& services)
+    : rt::Clip(std::move(symbol)), services_(services) {
   addFrameScript(1, [this] {
     stop();
     // The read completes later, as a file read does.
@@ -153,7 +154,7 @@ double mcApps::stripWidth() const {
 
 void mcApps::loadList() {
   const std::string file = (std::filesystem::path(rt::Player::get().library().baseDir) / LIST_PATH).string();
-  platform::FileText got = platform::readSmallFile(file, MAX_LIST_BYTES);
+  platform::FileText got = services_.reader().read(file, MAX_LIST_BYTES);
   if (!got.ok()) {
     if (got.status == platform::FileText::Status::NotRegular || got.status == platform::FileText::Status::TooLarge)
       debugLog("app list: " + file + " is not read: " + got.why);
@@ -193,7 +194,7 @@ void mcApps::iconReleased(const AppIcon& icon, double stageX) {
   if (!lastPressX_) return;
   if (std::abs(stageX - *lastPressX_) > TAP_TOLERANCE) return;  // a drag
   if (icon.app_url.empty()) return;
-  if (auto* b = rt::Player::get().platform().browser) b->open(icon.app_url, "_blank");
+  if (auto* b = services_.browser) b->open(icon.app_url, "_blank");
 }
 
 // ---------------------------------------------------------------- mcAppWithMask

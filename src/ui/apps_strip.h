@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/services.h"
 #include "runtime/clip.h"
 #include "runtime/scroll_binding.h"
 #include "runtime/tween.h"
@@ -59,7 +60,7 @@ class mcApps : public rt::Clip {
   static inline const std::string LIST_PATH = "self_advert/app_list.xml";
   static constexpr size_t MAX_LIST_BYTES = 1024 * 1024;
 
-  explicit mcApps(std::shared_ptr<const rt::Symbol> symbol);
+  mcApps(std::shared_ptr<const rt::Symbol> symbol, const platform::Services& services);
 
   // The list has been read (or failed to be) and the icons are built.
   bool built() const { return built_; }
@@ -72,6 +73,7 @@ class mcApps : public rt::Clip {
   void loadList();
   void build(const AppList& list);
 
+  const platform::Services& services_;
   std::optional<double> lastPressX_;
   bool built_ = false;
 };

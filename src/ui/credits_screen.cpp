@@ -12,8 +12,6 @@ namespace {
 constexpr std::chrono::milliseconds kFade{500};
 constexpr std::chrono::milliseconds kActionDelay{200};
 
-const rt::Platform& services() { return rt::Player::get().platform(); }
-
 }  // namespace
 
 CreditsScreen::CreditsScreen(std::shared_ptr<const rt::Symbol> symbol, AppState& app) : CreditsOverlay(std::move(symbol)), app_(app) {
@@ -81,7 +79,7 @@ void CreditsScreen::closeHandler() {
 }
 
 void CreditsScreen::shareHandler() {
-  auto* share = services().share;
+  auto* share = app_.services.share;
   if (!share) return;
   const std::string subject = Const::strAppName + " - A timepass game on android play store!";
   const std::string message = Const::strDescription() + ", Play '" + Const::strAppName + "' on android at " +
@@ -91,17 +89,17 @@ void CreditsScreen::shareHandler() {
 }
 
 void CreditsScreen::rateHandler() {
-  if (auto* rate = services().rate) rate->prompt();
+  if (auto* rate = app_.services.rate) rate->prompt();
 }
 
 void CreditsScreen::feedbackHandler() {
-  if (auto* mail = services().mail) mail->compose(Const::strMakerEmail, Const::strAppName, "");
+  if (auto* mail = app_.services.mail) mail->compose(Const::strMakerEmail, Const::strAppName, "");
 }
 
 void CreditsScreen::ourWorkHandler() {
-  if (auto* b = services().browser) b->open(Const::strSocialPage, "_blank");
+  if (auto* b = app_.services.browser) b->open(Const::strSocialPage, "_blank");
 }
 
 void CreditsScreen::mailHandler() {
-  if (auto* b = services().browser) b->open(ui::mailtoUrl(Const::strMakerEmail), "_blank");
+  if (auto* b = app_.services.browser) b->open(ui::mailtoUrl(Const::strMakerEmail), "_blank");
 }

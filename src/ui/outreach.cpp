@@ -33,9 +33,9 @@ mcHelp::mcHelp(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(sy
 
 // ---------------------------------------------------------------- links
 
-LinkClip::LinkClip(std::shared_ptr<const rt::Symbol> symbol, std::string button, std::string address,
-                   bool storeOnly)
-    : rt::Clip(std::move(symbol)), button_(std::move(button)), address_(std::move(address)), storeOnly_(storeOnly) {
+LinkClip::LinkClip(std::shared_ptr<const rt::Symbol> symbol, const platform::Services& services, std::string button,
+                   std::string address, bool storeOnly)
+    : rt::Clip(std::move(symbol)), services_(services), button_(std::move(button)), address_(std::move(address)), storeOnly_(storeOnly) {
   addFrameScript(1, [this] {
     stop();
     if (storeOnly_ && !Const::isGooglePlayStore) visible = false;
@@ -43,7 +43,7 @@ LinkClip::LinkClip(std::shared_ptr<const rt::Symbol> symbol, std::string button,
     if (!btn) btn = firstButton(*this);
     if (!btn) return;
     btn->on(rt::ev::CLICK, "linkHandler", [this](rt::Event&) {
-      if (auto* b = rt::Player::get().platform().browser) b->open(address_, "_blank");
+      if (auto* b = services_.browser) b->open(address_, "_blank");
     });
   });
 }
@@ -57,7 +57,8 @@ StoreEditionPicture::StoreEditionPicture(std::shared_ptr<const rt::Symbol> symbo
 
 // ---------------------------------------------------------------- donations
 
-mcPaypal::mcPaypal(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
+mcPaypal::mcPaypal(std::shared_ptr<const rt::Symbol> symbol, const platform::Services& services)
+    : rt::Clip(std::move(symbol)), services_(services) {
   addFrameScript(1, [this] {
     stop();
     firstFrame();
@@ -77,7 +78,7 @@ void mcPaypal::firstFrame() {
 }
 
 void mcPaypal::submitHandler() {
-  auto* b = rt::Player::get().platform().browser;
+  auto* b = services_.browser;
   if (!b) return;
   const std::string request = donationRequest(Const::strPaymentURL, Const::strHostedButtonId, strDonate);
   // A request that cannot be opened leaves the popup open.

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/services.h"
 #include "runtime/clip.h"
 #include "ui/radio_button.h"
 
@@ -18,10 +19,12 @@ class mcHelp : public rt::Clip {
 // themselves outside the store edition. The setting is read once, on the first frame.
 class LinkClip : public rt::Clip {
  public:
-  LinkClip(std::shared_ptr<const rt::Symbol> symbol, std::string button, std::string address, bool storeOnly);
+  LinkClip(std::shared_ptr<const rt::Symbol> symbol, const platform::Services& services, std::string button,
+           std::string address, bool storeOnly);
   const std::string& address() const { return address_; }
 
  private:
+  const platform::Services& services_;
   std::string button_, address_;
   bool storeOnly_;
 };
@@ -38,7 +41,7 @@ class mcPaypal : public rt::Clip {
  public:
   static inline const std::string DEFAULT_AMOUNT = "10 USD";
   static inline const std::string GROUP_NAME = "colorGrp";
-  explicit mcPaypal(std::shared_ptr<const rt::Symbol> symbol);
+  mcPaypal(std::shared_ptr<const rt::Symbol> symbol, const platform::Services& services);
 
   std::string strDonate = DEFAULT_AMOUNT;
   const RadioButtonGroup* group() const { return group_.get(); }
@@ -48,6 +51,7 @@ class mcPaypal : public rt::Clip {
   void submitHandler();
   void closeHandler();
 
+  const platform::Services& services_;
   std::unique_ptr<RadioButtonGroup> group_;
 };
 

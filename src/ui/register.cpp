@@ -10,11 +10,19 @@ namespace ui {
 
 namespace {
 
-void linkClip(rt::Library& lib, const std::string& symbol, const std::string& button, const std::string& address,
-              bool storeOnly) {
-  lib.link(symbol, [button, address, storeOnly](std::shared_ptr<const rt::Symbol> s) {
-    return std::make_shared<LinkClip>(std::move(s), button, address, storeOnly);
+void linkClip(rt::Library& lib, AppState& state, const std::string& symbol, const std::string& button,
+              const std::string& address, bool storeOnly) {
+  const platform::Services* services = &state.services;
+  lib.link(symbol, [services, button, address, storeOnly](std::shared_ptr<const rt::Symbol> s) {
+    return std::make_shared<LinkClip>(std::move(s), *services, button, address, storeOnly);
   });
+}
+
+// Links a class whose constructor takes the symbol and the run's services.
+template <class T>
+void linkWithServices(rt::Library& lib, const std::string& symbol, AppState& state) {
+  const platform::Services* services = &state.services;
+  lib.link(symbol, [services](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<T>(std::move(s), *services); });
 }
 
 }  // namespace
@@ -23,18 +31,18 @@ void registerClasses(rt::Library& lib, AppState& state) {
   linkWithState<CreditsScreen>(lib, "CreditsScreen", state);
   lib.link<mcHelp>("mcHelp");
   lib.link<mcAppWithMask>("mcAppWithMask");
-  lib.link<mcApps>("mcApps");
+  linkWithServices<mcApps>(lib, "mcApps", state);
   lib.link<AppIcon>("AppIcon");
   lib.link<mcIcon>("mcIcon");
-  lib.link<mcPaypal>("mcPaypal");
+  linkWithServices<mcPaypal>(lib, "mcPaypal", state);
   lib.link<mcBankDetails>("mcBankDetails");
   lib.link<StoreEditionPicture>("sprite211");
-  linkClip(lib, "mcDownloadPartTwo", "btnDownload", Const::strPartTwoURL, false);
-  linkClip(lib, "mcAppLinkA", "btn", Const::strAppUrlA, true);
-  linkClip(lib, "mcAppLinkB", "btn", Const::strAppUrlB, true);
-  linkClip(lib, "mcAppLinkC", "btn", Const::strAppUrlC, false);
-  linkClip(lib, "mcYouTube", "btnYoutube", withRawQuery(Const::strYouTubeChannel, Const::strYouTubeQuery), false);
-  linkClip(lib, "our_other_apps", "btn1", Const::strMoreApps, false);
+  linkClip(lib, state, "mcDownloadPartTwo", "btnDownload", Const::strPartTwoURL, false);
+  linkClip(lib, state, "mcAppLinkA", "btn", Const::strAppUrlA, true);
+  linkClip(lib, state, "mcAppLinkB", "btn", Const::strAppUrlB, true);
+  linkClip(lib, state, "mcAppLinkC", "btn", Const::strAppUrlC, false);
+  linkClip(lib, state, "mcYouTube", "btnYoutube", withRawQuery(Const::strYouTubeChannel, Const::strYouTubeQuery), false);
+  linkClip(lib, state, "our_other_apps", "btn1", Const::strMoreApps, false);
 }
 
 }  // namespace ui

@@ -212,11 +212,11 @@ struct Rig {
     rt::Platform p;
     p.audio = &audio;
     if (o.services) {
-      p.share = &services;
-      p.mail = &services;
-      p.rate = &services;
+      state.services.share = &services;
+      state.services.mail = &services;
+      state.services.rate = &services;
     }
-    p.browser = &browser;
+    state.services.browser = &browser;
     p.log = &services;
     p.text = o.metrics ? &metrics : nullptr;
     p.renderer = &renderer;

@@ -102,22 +102,28 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
 
   rt::Platform p;
   p.audio = audio_.get();
-  p.stores = stores_.get();
-  p.dialog = dialog_.get();
-  p.notifications = notes_.get();
-  p.share = services_.get();
-  p.mail = services_.get();
-  p.rate = rate_.get();
-  p.browser = services_.get();
-  p.keepAwake = services_.get();
   p.log = services_.get();
   p.text = metrics_.get();
   p.renderer = offscreen_.get();
+  platform::Services s;
+  s.stores = stores_.get();
+  s.dialog = dialog_.get();
+  s.notifications = notes_.get();
+  s.share = services_.get();
+  s.mail = services_.get();
+  s.rate = rate_.get();
+  s.browser = services_.get();
+  s.keepAwake = services_.get();
   services_->keepAwake(true);
-  player_ = std::make_unique<rt::Player>(clock_, p, lib_);
-  // A device that slept does not replay the frames it missed.
-  player_->setMaxCatchUp(std::chrono::milliseconds(250));
-  player_->boot(o_.root ? o_.root() : nullptr);
+  if (o_.start) {
+    player_ = o_.start(clock_, p, s, lib_);
+  } else {
+    // A bare player on the library's root (benchmarks).
+    player_ = std::make_unique<rt::Player>(clock_, p, lib_);
+    // A device that slept does not replay the frames it missed.
+    player_->setMaxCatchUp(std::chrono::milliseconds(250));
+    player_->boot(o_.root ? o_.root() : nullptr);
+  }
   return true;
 }
 

@@ -55,6 +55,11 @@ struct RunOptions {
   std::string dialogProgram;  // 11.6 ms at the mixer's 22,050 Hz
   // The main timeline to boot instead of the library's root symbol (benchmarks).
   std::function<std::shared_ptr<rt::DisplayObject>()> root;
+  // Composes the run on the window's platform and services (the app's start); none: a bare
+  // player on `root` or the library's root.
+  std::function<std::unique_ptr<rt::Player>(rt::Clock&, const rt::Platform&, const platform::Services&,
+                                            std::shared_ptr<rt::Library>)>
+      start;
 };
 
 // One run of the app in a window: SDL, the window, the mixer, the desktop services, the real
