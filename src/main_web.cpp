@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/web/web.h"
 #include "runtime/player.h"
+#include "runtime/text_field.h"
 #include "app/app.h"
 
 namespace {
@@ -59,6 +60,18 @@ struct WebApp {
 };
 
 WebApp* g = nullptr;
+
+// The loop runs the player this far ahead of the page's clock, a little more than the time
+// between two animation frames: the sounds that a frame starts and stops are then handed to
+// WebAudio before they are due, and start and stop on the sample.
+constexpr rt::Micros kLead{24000};
+
+// Each time the page hands the app control: the audio clock sampled once for the whole turn,
+// the player brought up to now.
+void enter() {
+  g->audio->sync();
+  g->player->advanceTo(g->clock.now());
+}
 std::string answerText;
 
 // One answer line, as the headless driver writes it (text that is not UTF-8 with replacement
@@ -141,8 +154,9 @@ EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBas
 EMSCRIPTEN_KEEPALIVE double dravilo_step() {
   if (!g || !g->player) return -1;
   auto& p = *g->player;
+  g->audio->sync();
   const rt::Instant now = g->clock.now();
-  p.advanceTo(now);
+  p.advanceTo(now + kLead);
   if (now >= g->nextNoteCheck) {
     g->notes->deliverDue();
     g->nextNoteCheck = now + std::chrono::seconds(1);
@@ -160,7 +174,7 @@ EMSCRIPTEN_KEEPALIVE double dravilo_step() {
     g->firstFrame = true;
   // With the first frame on screen, the shortest sounds are fetched behind it.
   if (g->firstFrame) g->audio->fetchAhead();
-  double wait = rt::toMillis(p.nextDue() - g->clock.now());
+  double wait = rt::toMillis(p.nextDue() - kLead - g->clock.now());
   return wait < 0 ? 0 : wait > 1000 ? 1000 : wait;
 }
 
@@ -168,7 +182,7 @@ EMSCRIPTEN_KEEPALIVE double dravilo_step() {
 EMSCRIPTEN_KEEPALIVE void dravilo_pointer(int kind, int id, double x, double y, int touch) {
   if (!g || !g->player || g->player->exitRequested()) return;
   auto& p = *g->player;
-  p.advanceTo(g->clock.now());
+  enter();
   if (kind == 0) p.pointerDown(x, y, id, touch != 0);
   if (kind == 1) p.pointerMove(x, y, id, touch != 0);
   if (kind == 2) p.pointerUp(x, y, id, touch != 0);
@@ -177,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE void dravilo_pointer(int kind, int id, double x, double y, 
 // The Back key (the browser's Back, Escape). 1 when its default action was not cancelled.
 EMSCRIPTEN_KEEPALIVE int dravilo_back() {
   if (!g || !g->player || g->player->exitRequested()) return 0;
-  g->player->advanceTo(g->clock.now());
+  enter();
   bool deflt = g->player->keyDown(rt::Key::Back);
   // Back left to its default action leaves the app, as on the desktop.
   if (deflt) g->player->requestExit();
@@ -190,6 +204,46 @@ EMSCRIPTEN_KEEPALIVE void dravilo_text(const char* utf8, int backspace) {
     g->player->textBackspace();
   else
     g->player->textInput(utf8);
+}
+
+// The focused text entry while it shows: {"x", "y", "w", "h", "size", "text", "digits"} in
+// stage units, as JSON text; "" when there is none (the page then hides its own input, which
+// it keeps over the entry so that a phone's keyboard opens).
+EMSCRIPTEN_KEEPALIVE const char* dravilo_entry() {
+  answerText.clear();
+  if (!g || !g->player || g->player->exitRequested()) return answerText.c_str();
+  auto f = g->player->focus();
+  if (!f || !f->editable || !f->visibleOnStage()) return answerText.c_str();
+  rt::Rect r = f->boundsOnStage();
+  answerText = answerLine({{"x", r.x},
+                           {"y", r.y},
+                           {"w", r.w},
+                           {"h", r.h},
+                           {"size", f->size * (f->boxW > 0 ? r.w / f->boxW : 1)},
+                           {"text", f->text},
+                           {"digits", f->restrict() == "0-9"}});
+  return answerText.c_str();
+}
+
+// The page's input holds `text` now: it becomes the entry's text, as far as the entry takes it
+// (its characters, its length). Answers the entry's text.
+EMSCRIPTEN_KEEPALIVE const char* dravilo_entry_set(const char* text) {
+  answerText.clear();
+  if (!g || !g->player) return answerText.c_str();
+  enter();
+  auto f = g->player->focus();
+  if (!f || !f->editable || !f->visibleOnStage()) return answerText.c_str();
+  f->text.clear();
+  f->insertText(text);
+  answerText = f->text;
+  return answerText.c_str();
+}
+
+// Enter in the page's input.
+EMSCRIPTEN_KEEPALIVE void dravilo_entry_submit() {
+  if (!g || !g->player || g->player->exitRequested()) return;
+  enter();
+  g->player->textSubmit();
 }
 
 EMSCRIPTEN_KEEPALIVE void dravilo_invalidate() {
@@ -209,6 +263,7 @@ EMSCRIPTEN_KEEPALIVE const char* dravilo_command(const char* line) {
     answerText = R"({"error": "the app is not running"})";
     return answerText.c_str();
   }
+  if (g->player) g->audio->sync();
   nlohmann::json a = driver::liveCommand(g->live, line);
   answerText.clear();
   if (a.is_array()) {

@@ -28,7 +28,11 @@ std::optional<int> PageDialog::pageOfEntry(const std::string& entry, int pageCou
 
 void PageDialog::setup() {
   auto* entry = child<rt::TextField>("txtPage");
-  if (entry) entry->setRestrict("0-9");
+  if (entry) {
+    entry->setRestrict("0-9");
+    // Enter in the entry is the go button.
+    entry->on(rt::ev::SUBMIT, "goHandler", [this](rt::Event&) { goHandler(); });
+  }
   rt::Clip* book = app_.ROOT ? app_.ROOT->book() : nullptr;
   if (book) {
     book_ = book->self();

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "runtime/time.h"
+
 namespace rt {
 
 using ChannelId = int64_t;
@@ -25,6 +27,10 @@ class AudioBackend {
   // A hint that `name` may start soon (a clip with that stream has just been made): a backend
   // that decodes ahead can begin now, so that the start itself is quick.
   virtual void prepare(const std::string& name) {}
+  // How far channel `id` has played by the player's instant `now`, measured on the audio
+  // device's own clock, for a stream's timeline to follow; none when the backend does not
+  // know (the timeline then follows the player's clock).
+  virtual std::optional<Micros> played(ChannelId id, Instant now) const { return std::nullopt; }
 };
 
 }  // namespace rt

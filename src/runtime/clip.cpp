@@ -301,6 +301,7 @@ void Clip::startStream() {
     streamChannel_ = a->play(symbol_->stream, offsetMs, true);
   }
   streamAnchor_ = pl.now();
+  streamChannelStart_ = streamAnchor_;
   streamFramesShown_ = 0;
   if (!clockFollowing_) pl.noteStream(this, true);
   clockFollowing_ = true;
@@ -329,7 +330,13 @@ void Clip::stageChanged(bool onStage) {
 
 int Clip::streamFramesDue(Instant now) const {
   if (!clockFollowing_ || !Player::exists()) return 1;
-  const int64_t elapsedUs = (now - streamAnchor_ + kStreamTolerance).count();
+  Micros elapsed = now - streamAnchor_;
+  // Where the backend knows how far the stream has played on the device's clock, that is the
+  // stream's time.
+  if (streamChannel_)
+    if (auto* a = Player::get().platform().audio)
+      if (auto played = a->played(*streamChannel_, now)) elapsed = (streamChannelStart_ - streamAnchor_) + *played;
+  const int64_t elapsedUs = (elapsed + kStreamTolerance).count();
   const int64_t n = elapsedUs <= 0 ? 0 : elapsedUs * Player::get().fps() / 1000000;
   return static_cast<int>(n - streamFramesShown_);
 }
@@ -353,6 +360,7 @@ std::optional<Clip::Entered> Clip::advanceForTick() {
       if (auto* a = Player::get().platform().audio) {
         if (streamChannel_) a->stop(*streamChannel_);
         streamChannel_ = a->play(symbol_->stream, 0, true);
+        streamChannelStart_ = Player::get().now();
       }
     }
   }

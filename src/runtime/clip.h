@@ -98,6 +98,8 @@ class Clip : public Container {
   // sounding stream
   std::optional<ChannelId> streamChannel_;
   Instant streamAnchor_{};
+  // When the stream's present channel started (a wrap starts a new one).
+  Instant streamChannelStart_{};
   int64_t streamFramesShown_ = 0;
   bool clockFollowing_ = false;
   bool silenced_ = false;

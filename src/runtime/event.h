@@ -22,6 +22,8 @@ inline const std::string ADDED_TO_STAGE = "addedToStage";
 inline const std::string REMOVED_FROM_STAGE = "removedFromStage";
 inline const std::string KEY_DOWN = "keyDown";
 inline const std::string CHANGE = "change";
+// The focused text entry was submitted (Enter on a keyboard).
+inline const std::string SUBMIT = "submit";
 }  // namespace ev
 
 class Event {

@@ -205,6 +205,14 @@ void Player::textBackspace() {
     if (f->editable && f->onStage()) f->backspace();
 }
 
+void Player::textSubmit() {
+  if (auto f = focus_.lock())
+    if (f->editable && f->onStage()) {
+      Event e(ev::SUBMIT);
+      f->dispatch(e);
+    }
+}
+
 void Player::stopAllSounds() {
   if (platform_.audio) platform_.audio->stopAll();
   for (auto* c : std::vector<Clip*>(streams_)) c->silence();

@@ -82,6 +82,8 @@ class Player {
   bool keyDown(Key key, int code = 0);
   void textInput(const std::string& utf8);
   void textBackspace();
+  // Enter on the focused entry: SUBMIT to it.
+  void textSubmit();
   std::shared_ptr<TextField> focus() const { return focus_.lock(); }
   void setFocus(const std::shared_ptr<TextField>& f) { focus_ = f; }
 

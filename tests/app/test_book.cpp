@@ -200,6 +200,27 @@ TEST(PageDialog, TypedDigitsOnlyBackdropClosesAndTheEntryIsKept) {
   EXPECT_EQ(a.state()["page"], 12);
 }
 
+// Enter in the entry (a keyboard's Go) is the go button: an entry naming no page is ignored, one
+// naming a page goes there; with nothing focused Enter does nothing.
+TEST(PageDialog, EnterInTheEntryIsTheGoButton) {
+  REQUIRE_PACK();
+  App a;
+  a.enterBook();
+  a.session().player().textSubmit();
+  EXPECT_EQ(a.state()["page"], 1);
+  a.tap("btnPage");
+  a.tap("mcPageDialog/txtPage");
+  a.run("type 99");
+  a.session().player().textSubmit();
+  EXPECT_TRUE(a.must("mcPageDialog").visible) << "99 names no page";
+  a.session().player().textBackspace();
+  a.session().player().textBackspace();
+  a.run("type 9");
+  a.session().player().textSubmit();
+  EXPECT_FALSE(a.must("mcPageDialog").visible);
+  EXPECT_EQ(a.state()["page"], 9);
+}
+
 TEST(PageDialog, NothingAnswersInItsFirstFortyMs) {
   REQUIRE_PACK();
   App a;

@@ -173,6 +173,30 @@ TEST(Stream, ThePlayheadFollowsTheAudioClock) {
   }
 }
 
+// Where the device keeps a clock of its own, the playhead follows that clock, not the
+// player's: a device 10 % slow holds the frames back, one 10 % fast moves them on, and a new
+// pass after a wrap is followed from its own start.
+TEST(Stream, ThePlayheadFollowsTheDevicesOwnClock) {
+  for (double rate : {0.9, 1.1}) {
+    Track r;
+    r.audio.setDeviceClockRate(rate);
+    r.snd().play();
+    for (int64_t ms : {500, 1000, 4000, 8000}) {
+      r.advanceTo(ms * kMs);
+      int want = 1 + static_cast<int>(ms * rate * 24 / 1000);
+      EXPECT_NEAR(r.snd().currentFrame(), want, 1) << "rate " << rate << " at " << ms << " ms";
+    }
+  }
+  Rig w(R"({"sounds": {"loop": {"file": "audio/loop.ogg", "ms": 1000}},
+            "symbols": {"main": {"placements": [{"name": "l", "symbol": "loop"}]},
+                        "loop": {"frames": 24, "stream": "loop"}}})");
+  w.audio.setDeviceClockRate(1.0);
+  auto& l = w.clip("l");
+  w.advanceTo(1500 * kMs);
+  EXPECT_EQ(w.audio.starts().size(), 2u);
+  EXPECT_NEAR(l.currentFrame(), 1 + 12, 1);
+}
+
 // When the clock jumps (a device that slept, the player skipping frames), a sounding clip still
 // enters every frame in turn: no frame script is skipped or run twice.
 TEST(Stream, NoFrameScriptIsSkippedWhenTheClockJumps) {

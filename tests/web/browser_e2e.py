@@ -214,6 +214,16 @@ def run(site, art, headless=None):
         check(len(again) >= 2, "looping on: the segment started again (%d starts in 5 s)" % len(again))
         check(all(abs(a["offset"] - offset) < 0.1 for a in again),
               "every start is at the segment %s (offsets %s)" % (segment, [round(a["offset"], 3) for a in again]))
+        # Gapless: each pass is handed to WebAudio ahead of its time, starting on the context's
+        # clock exactly where the pass before it is stopped.
+        stops = dict((x["chan"], x) for x in page.js("return window.draviloPage.audioStops;"))
+        joins = [round((b["context"] - stops[a["chan"]]["context"]) * 1000, 3) if a["chan"] in stops else None
+                 for a, b in zip(again, again[1:])]
+        check(joins and all(j is not None and abs(j) < 0.05 for j in joins),
+              "each repeat starts on the sample where the pass before it stops (gaps in ms: %s)" % joins)
+        check(all(b["asked"] >= b["context"] - 1e-6 for b in again[1:]),
+              "and each repeat was scheduled before it was due (%s)"
+              % [round((b["context"] - b["asked"]) * 1000, 2) for b in again[1:]])
 
         page.js("history.back();")
         time.sleep(1.0)
@@ -223,6 +233,29 @@ def run(site, art, headless=None):
         time.sleep(0.8)
         check(page.state()["bookmarks"] == [1], "a tap on the mark bookmarks the page")
         page.shot(art, "04-bookmarked")
+
+        # The go-to-page entry takes a phone's keyboard: a tap on it puts the page's own input
+        # (numeric) over it and focuses it; what is typed there is the entry's; Enter goes.
+        page.tap("btnPage")
+        time.sleep(0.4)
+        page.tap("**/mcPageDialog/txtPage")
+        time.sleep(0.3)
+        focused = page.js("var e = document.activeElement; return [e.id, e.inputMode, e.style.display];")
+        check(focused == ["entry", "numeric", "block"],
+              "a tap on the page entry focuses a numeric input over it: %s" % focused)
+        from selenium.webdriver.common.keys import Keys as K
+        d.switch_to.active_element.send_keys("1x7")
+        time.sleep(0.2)
+        typed = page.get("**/mcPageDialog/txtPage")
+        check(typed.get("text") == "17" and page.js("return document.getElementById('entry').value;") == "17",
+              "what is typed reaches the entry, digits only (%r)" % typed.get("text"))
+        d.switch_to.active_element.send_keys(K.ENTER)
+        time.sleep(0.6)
+        s = page.state()
+        gone = page.js("return [document.getElementById('entry').style.display, document.activeElement.id];")
+        check(s["page"] == 17 and gone[0] == "none" and gone[1] != "entry",
+              "Enter goes to page 17 and the input goes away (page %s, input %s)" % (s["page"], gone))
+        page.shot(art, "04b-typed-page")
 
         d.refresh()
         page.wait_started()

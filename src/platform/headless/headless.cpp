@@ -28,6 +28,12 @@ std::optional<platform::ChannelId> RecordingAudio::play(const std::string& name,
   return id;
 }
 
+std::optional<rt::Micros> RecordingAudio::played(platform::ChannelId id, rt::Instant now) const {
+  auto it = chans_.find(id);
+  if (!deviceRate_ || it == chans_.end() || it->second.stopped) return std::nullopt;
+  return rt::toMicros((now - it->second.start) * *deviceRate_);
+}
+
 void RecordingAudio::stop(platform::ChannelId id) {
   auto it = chans_.find(id);
   if (it != chans_.end()) it->second.stopped = true;

@@ -24,6 +24,11 @@ class RecordingAudio : public platform::AudioBackend {
   void stop(platform::ChannelId id) override;
   bool isPlaying(platform::ChannelId id) const override;
   void stopAll() override;
+  // With a rate set, the device keeps its own clock, running at `rate` times the player's, and
+  // says how far each channel has played by it (as a real device's clock drifts); unset, it
+  // knows no clock of its own.
+  void setDeviceClockRate(std::optional<double> rate) { deviceRate_ = rate; }
+  std::optional<rt::Micros> played(platform::ChannelId id, rt::Instant now) const override;
 
   struct Playing {
     platform::ChannelId id;
@@ -61,6 +66,7 @@ class RecordingAudio : public platform::AudioBackend {
   std::vector<Start> starts_;
   platform::ChannelId next_ = 1;
   int globalStops_ = 0;
+  std::optional<double> deviceRate_;
 };
 
 // A dialog that stays open until the caller answers it.

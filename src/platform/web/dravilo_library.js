@@ -278,24 +278,50 @@ var DraviloLibrary = {
     page.buffers.set(id, b);
   },
   dravilo_js_audio_free: function(id) { window.draviloPage.buffers.delete(id); },
-  dravilo_js_audio_play: function(chan, id, offset, namePtr) {
+  // The context's time while it runs, else -1.
+  dravilo_js_audio_now: function() {
+    var ctx = window.draviloPage.ctx;
+    return ctx && ctx.state === 'running' ? ctx.currentTime : -1;
+  },
+  // Starts buffer `id` at `offset` s into it at the context's time `when` (-1: at once). A
+  // start whose time has passed starts now: a stream as far in as it is late. Answers the
+  // context's time at which `offset` sounds, -1 while the context is not running, -2 for a
+  // stream that would start past its end.
+  dravilo_js_audio_play: function(chan, id, offset, when, stream, namePtr) {
     var page = window.draviloPage, ctx = page.audio(), b = page.buffers.get(id);
-    if (!b) return;
+    if (!b) return -1;
+    var running = ctx.state === 'running', now = ctx.currentTime, at = offset, start = 0, heard = -1;
+    if (running) {
+      start = when < 0 ? now : when;
+      if (start < now) {
+        if (stream) at += now - start;
+        heard = stream ? start : now;
+        start = now;
+      } else {
+        heard = start;
+      }
+    }
+    if (stream && at >= b.duration) return -2;
     var src = ctx.createBufferSource();
     src.buffer = b;
     src.connect(ctx.destination);
-    src.start(0, Math.max(0, Math.min(offset, b.duration)));
+    src.start(start, Math.max(0, Math.min(at, b.duration)));
     page.sources.set(chan, src);
     src.onended = function() { if (page.sources.get(chan) === src) page.sources.delete(chan); };
-    page.audioStarts.push({name: UTF8ToString(namePtr), offset: offset, at: performance.now(),
-                           context: ctx.currentTime, state: ctx.state});
+    page.audioStarts.push({chan: chan, name: UTF8ToString(namePtr), offset: offset, at: performance.now(),
+                           when: running ? performance.now() + (start - now) * 1000 : performance.now(),
+                           context: start, asked: when, state: ctx.state});
     if (page.audioStarts.length > 500) page.audioStarts.shift();
+    return heard;
   },
-  dravilo_js_audio_stop: function(chan) {
+  // Stops at the context's time `when` (-1, or a time passed: at once).
+  dravilo_js_audio_stop: function(chan, when) {
     var page = window.draviloPage, src = page.sources.get(chan);
     if (!src) return;
     page.sources.delete(chan);
-    try { src.stop(); } catch (e) {}
+    page.audioStops.push({chan: chan, at: performance.now(), context: when});
+    if (page.audioStops.length > 500) page.audioStops.shift();
+    try { src.stop(when > 0 ? when : 0); } catch (e) {}
   },
   dravilo_js_fetch_sound: function(namePtr, urlPtr) {
     window.draviloPage.fetchSound(UTF8ToString(namePtr), UTF8ToString(urlPtr));

@@ -27,8 +27,9 @@ int dravilo_js_png(const uint8_t* rgba, int w, int h, const char* path);
 double dravilo_js_measure(const char* text, int font, double size, int bold);
 void dravilo_js_audio_buffer(int id, const float* samples, int frames, int channels, int rate);
 void dravilo_js_audio_free(int id);
-void dravilo_js_audio_play(double chan, int buffer, double offsetSec, const char* name);
-void dravilo_js_audio_stop(double chan);
+double dravilo_js_audio_now();
+double dravilo_js_audio_play(double chan, int buffer, double offsetSec, double when, int stream, const char* name);
+void dravilo_js_audio_stop(double chan, double when);
 void dravilo_js_fetch_sound(const char* name, const char* url);
 char* dravilo_js_store_get(const char* key);
 int dravilo_js_store_set(const char* key, const char* value);
@@ -163,7 +164,7 @@ void WebAudio::fetchAhead() {
 
 WebAudio::~WebAudio() {
   for (auto& [id, c] : chans_)
-    if (c.started && !c.stopped) dravilo_js_audio_stop(static_cast<double>(id));
+    if (c.started && !c.stopped) dravilo_js_audio_stop(static_cast<double>(id), -1);
   for (auto& [name, e] : entries_)
     if (e.state == State::Ready) dravilo_js_audio_free(e.buffer);
 }
@@ -188,21 +189,53 @@ void WebAudio::prepare(const std::string& name) {
   fetch(name, entries_[name]);
 }
 
-void WebAudio::start(platform::ChannelId id, Chan& c, const Entry& e) {
-  // The player's time can trail the clock by part of a frame, and a sound may arrive after its
-  // start: a stream starts as far into itself as that, so it sounds where the timeline is; a
-  // single sound starts where it was asked to, and ends later by as much.
-  int64_t lateUs = std::max<int64_t>(0, rt::sinceStartUs(clock_.now()) - c.startUs);
-  double at = c.offsetMs;
-  if (c.stream) {
-    at += lateUs / 1000.0;
-  } else if (lateUs > 50000) {
-    c.startUs += lateUs;
-    c.endUs += lateUs;
+void WebAudio::sync() {
+  double ctx = dravilo_js_audio_now();
+  if (ctx < 0) {
+    // Not running (not unlocked yet, or the tab is hidden): its time stands still.
+    mapped_ = false;
+    return;
   }
-  if (at >= sounds_.at(c.name).ms && sounds_.at(c.name).ms > 0) return;
-  dravilo_js_audio_play(static_cast<double>(id), e.buffer, at / 1000.0, c.name.c_str());
+  int64_t t = rt::sinceStartUs(clock_.now());
+  // The context's time moves in steps of what the device renders at once, so its difference
+  // to the page's clock is a sawtooth: the mapping keeps its upper edge, which stands still,
+  // and follows an audio clock that runs slow (ahead: the edge rises by itself).
+  double s = ctx - t / 1e6;
+  if (!mapped_ || s > offsetSec_ || s < offsetSec_ - 0.05)
+    offsetSec_ = s;
+  else if (t > syncedUs_)
+    offsetSec_ -= (t - syncedUs_) / 1e6 * 0.001;
+  syncedUs_ = t;
+  mapped_ = true;
+}
+
+double WebAudio::contextTimeAt(int64_t us) const { return mapped_ ? us / 1e6 + offsetSec_ : -1; }
+
+void WebAudio::start(platform::ChannelId id, Chan& c, const Entry& e) {
+  // Started on the context's clock at the player's time of the start: a start made ahead of
+  // time (the loop runs the player a little ahead) sounds on the sample. One that is late (its
+  // sound arrived after it, a slow step) starts now: a stream as far into itself as it is late,
+  // so that it sounds where its timeline is; a single sound where it was asked to, ending later.
+  double when = contextTimeAt(c.startUs);
+  double at = dravilo_js_audio_play(static_cast<double>(id), e.buffer, c.offsetMs / 1000.0, when, c.stream ? 1 : 0,
+                                    c.name.c_str());
+  if (at == -2) return;  // a stream past its end
   c.started = true;
+  c.contextStart = at;  // -1: the context is not running yet
+  if (!c.stream && at >= 0 && when >= 0) {
+    int64_t lateUs = static_cast<int64_t>((at - when) * 1e6);
+    if (lateUs > 50000) {
+      c.startUs += lateUs;
+      c.endUs += lateUs;
+    }
+  }
+}
+
+std::optional<rt::Micros> WebAudio::played(platform::ChannelId id, rt::Instant now) const {
+  auto it = chans_.find(id);
+  if (it == chans_.end() || !it->second.started || it->second.stopped || it->second.contextStart < 0 || !mapped_)
+    return std::nullopt;
+  return rt::Micros(std::llround((contextTimeAt(rt::sinceStartUs(now)) - it->second.contextStart) * 1e6));
 }
 
 std::optional<platform::ChannelId> WebAudio::play(const std::string& name, double offsetMs, bool stream) {
@@ -228,7 +261,9 @@ void WebAudio::stop(platform::ChannelId id) {
   auto it = chans_.find(id);
   if (it == chans_.end() || it->second.stopped) return;
   it->second.stopped = true;
-  if (it->second.started) dravilo_js_audio_stop(static_cast<double>(id));
+  // At the player's time of the stop, on the context's clock: a repeat started in the same
+  // step begins on the sample where this one ends.
+  if (it->second.started) dravilo_js_audio_stop(static_cast<double>(id), contextTimeAt(now()));
 }
 
 bool WebAudio::isPlaying(platform::ChannelId id) const {
@@ -238,7 +273,7 @@ bool WebAudio::isPlaying(platform::ChannelId id) const {
 
 void WebAudio::stopAll() {
   for (auto& [id, c] : chans_) {
-    if (c.started && !c.stopped) dravilo_js_audio_stop(static_cast<double>(id));
+    if (c.started && !c.stopped) dravilo_js_audio_stop(static_cast<double>(id), contextTimeAt(now()));
     c.stopped = true;
   }
 }

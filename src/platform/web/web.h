@@ -82,6 +82,13 @@ class WebAudio : public platform::AudioBackend {
   bool isPlaying(platform::ChannelId id) const override;
   void stopAll() override;
   void prepare(const std::string& name) override;
+  std::optional<rt::Micros> played(platform::ChannelId id, rt::Instant now) const override;
+
+  // Samples the AudioContext's clock against the page's; the page calls it each time it hands
+  // the app control (a step, input), so that every start and stop of that turn is mapped alike.
+  void sync();
+  // The context's time (s) at the page's time `us`; -1 while the context is not running.
+  double contextTimeAt(int64_t us) const;
 
   // The page has fetched a sound's file (or failed to: data null).
   void arrived(const std::string& name, const uint8_t* data, size_t size);
@@ -106,6 +113,7 @@ class WebAudio : public platform::AudioBackend {
     int64_t startUs, endUs;
     bool started = false;  // handed to WebAudio
     bool stopped = false;
+    double contextStart = -1;  // the context's time (s) at which `offsetMs` sounds; -1: unknown
   };
   int64_t now() const;
   void fetch(const std::string& name, Entry& e);
@@ -113,6 +121,9 @@ class WebAudio : public platform::AudioBackend {
   void trim();
   std::map<std::string, Sound> sounds_;
   const rt::Clock& clock_;
+  bool mapped_ = false;
+  double offsetSec_ = 0;  // the context's time less the page's clock, in seconds
+  int64_t syncedUs_ = 0;
   size_t budget_;
   std::map<std::string, Entry> entries_;
   std::map<platform::ChannelId, Chan> chans_;

@@ -15,6 +15,7 @@
     buffers: new Map(),
     sources: new Map(),
     audioStarts: [],
+    audioStops: [],
     shares: [],
     soundLoads: [],
     timing: {navigationStart: 0},
@@ -57,6 +58,7 @@
     if (stopped) return;
     var t0 = performance.now();
     var wait = M._dravilo_step();
+    if (entry.style.display !== 'none') syncEntry(false);
     if (page.frameTimes) page.frameTimes.push(performance.now() - t0);
     if (!page.firstFrameAt) {
       page.firstFrameAt = performance.now();
@@ -123,8 +125,55 @@
     unlock();
     page.lastRelease = e.timeStamp;
     pointer(2, e);
+    // Still inside the release's activation: a focused entry gets the page's input, and the
+    // phone its keyboard.
+    syncEntry(true);
   }
   canvas.addEventListener('pointerup', release);
+
+  // ------------------------------------------------------------ text entry
+
+  var entry = document.getElementById('entry');
+  page.entry = entry;
+  // Puts the page's input over the app's focused entry (or hides it when none is focused);
+  // `focus` focuses it, which a phone only honours inside a user activation.
+  function syncEntry(focus) {
+    if (!M || stopped) return;
+    var text = M.ccall('dravilo_entry', 'string', [], []);
+    if (!text) {
+      if (entry.style.display !== 'none') { entry.style.display = 'none'; entry.blur(); }
+      return;
+    }
+    var f = JSON.parse(text), r = canvas.getBoundingClientRect(), v = page.view;
+    entry.style.left = (r.left + v.ox + f.x * v.scale) + 'px';
+    entry.style.top = (r.top + v.oy + f.y * v.scale) + 'px';
+    entry.style.width = Math.max(1, f.w * v.scale) + 'px';
+    entry.style.height = Math.max(1, f.h * v.scale) + 'px';
+    entry.inputMode = f.digits ? 'numeric' : 'text';
+    entry.pattern = f.digits ? '[0-9]*' : '';
+    if (entry.value !== f.text) entry.value = f.text;
+    entry.style.display = 'block';
+    if (focus && document.activeElement !== entry) entry.focus({preventScroll: true});
+  }
+  page.syncEntry = syncEntry;
+  entry.addEventListener('input', function () {
+    if (!M || stopped) return;
+    var kept = M.ccall('dravilo_entry_set', 'string', ['string'], [entry.value]);
+    if (kept !== entry.value) entry.value = kept;
+    page.kick();
+  });
+  entry.addEventListener('keydown', function (e) {
+    if (!M || stopped) return;
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      M._dravilo_entry_submit();
+      page.kick();
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      entry.blur();
+      back();
+    }
+  });
   canvas.addEventListener('pointercancel', release);
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
@@ -151,7 +200,7 @@
     if (!stopped) history.pushState({dravilo: 'guard'}, '');
   });
   window.addEventListener('keydown', function (e) {
-    if (!M || stopped || dialogOpen()) return;
+    if (!M || stopped || dialogOpen() || e.target === entry) return;
     if (e.key === 'Escape') { e.preventDefault(); back(); return; }
     if (e.key === 'Backspace') { e.preventDefault(); M.ccall('dravilo_text', null, ['string', 'number'], ['', 1]); }
     else if (e.key.length === 1 && !e.ctrlKey && !e.metaKey) M.ccall('dravilo_text', null, ['string', 'number'], [e.key, 0]);
