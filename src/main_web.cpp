@@ -22,6 +22,7 @@ struct WebApp {
   web::LocalStoreProvider stores;
   web::PageDialog dialog;
   std::unique_ptr<web::PageNotifications> notes;
+  std::unique_ptr<web::PageRatePrompt> rate;
   web::PageServices services;
   std::unique_ptr<web::WebAudio> audio;
   std::shared_ptr<rt::Library> lib;
@@ -46,7 +47,7 @@ struct WebApp {
     s.notifications = notes.get();
     s.share = &services;
     s.mail = &services;
-    s.rate = &services;
+    s.rate = rate.get();
     s.browser = &services;
     s.keepAwake = &services;
     services.keepAwake(true);
@@ -100,6 +101,8 @@ EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBas
     for (auto& [name, info] : a->lib->sounds) sounds[name] = {std::string(soundBase) + info.file, info.ms};
     a->audio = std::make_unique<web::WebAudio>(std::move(sounds), a->clock);
     a->notes = std::make_unique<web::PageNotifications>(a->stores, a->clock);
+    // The store page the rate button opens when the app names no id of its own, as on the desktop.
+    a->rate = std::make_unique<web::PageRatePrompt>(a->stores, a->dialog, a->services, a->clock, "Dravilo_free");
     WebApp* self = a.get();
     a->live.player = [self] { return self->player.get(); };
     a->live.app = [self] { return self->run.get(); };

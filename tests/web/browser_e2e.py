@@ -234,6 +234,29 @@ def run(site, art, headless=None):
         check(page.state()["bookmarks"] == [1], "a tap on the mark bookmarks the page")
         page.shot(art, "04-bookmarked")
 
+        # The rate button asks in the page's own dialog with the texts the app set up; "Maybe
+        # another time" puts it off, so a second tap asks nothing.
+        page.tap("**/mcHelp/btnHelp")
+        time.sleep(1.2)
+        page.tap("**/btnRateUs")
+        time.sleep(0.3)
+        dlg = page.js("var b = document.getElementById('dialog'); return [b.style.display,"
+                      " b.querySelector('h2').textContent, b.querySelector('p').textContent,"
+                      " Array.from(b.querySelectorAll('button')).map(function (x) { return x.textContent; })];")
+        check(dlg[0] == "flex" and dlg[1] == page.state()["dialog"]["title"] and dlg[1]
+              and dlg[2:] == ["If you like this app, please rate it.", ["OK", "Maybe another time", "Don't ask again"]],
+              "the rate button asks in the page: %s" % dlg)
+        page.js("Array.from(document.querySelectorAll('#dialog button')).filter(function (x) {"
+                " return x.textContent === 'Maybe another time'; })[0].click();")
+        time.sleep(0.3)
+        page.tap("**/btnRateUs")
+        time.sleep(0.3)
+        s = page.state()
+        check(s["dialog"] is None and s["opened"] == [], "put off, a second tap asks nothing and opens nothing")
+        page.tap("**/mcHead")
+        time.sleep(1.0)
+        check(not page.state()["credits"], "a tap on the heading closes the credits")
+
         # The go-to-page entry takes a phone's keyboard: a tap on it puts the page's own input
         # (numeric) over it and focuses it; what is typed there is the entry's; Enter goes.
         page.tap("btnPage")

@@ -410,7 +410,12 @@ void PageDialog::show(const std::string& title, const std::string& message, cons
   std::vector<std::string> buttons;
   if (!yes.empty()) buttons.push_back(yes);
   if (!no.empty()) buttons.push_back(no);
-  queue_.push_back({next_++, title, message, buttons, std::move(onDismiss)});
+  showButtons(title, message, std::move(buttons), std::move(onDismiss));
+}
+
+void PageDialog::showButtons(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+                             std::function<void(const std::string&)> onDismiss) {
+  queue_.push_back({next_++, title, message, std::move(buttons), std::move(onDismiss)});
   if (queue_.size() == 1) showFront();
 }
 
@@ -537,7 +542,19 @@ bool PageServices::share(const std::string& subject, const std::string& message,
 }
 
 // The store's own rating needs its app; the web edition does not ask.
-void PageServices::prompt() {}
+void PageRatePrompt::prompt() {
+  if (!counts_.launch() || asking_) return;
+  asking_ = true;
+  auto buttons = counts_.buttons();
+  const auto& s = counts_.settings();
+  dialog_.showButtons(s.title, s.message, buttons, [this, buttons](const std::string& chosen) {
+    asking_ = false;
+    int index = -1;
+    for (size_t i = 0; i < buttons.size(); ++i)
+      if (buttons[i] == chosen) index = static_cast<int>(i);
+    if (counts_.answered(index)) browser_.open(counts_.storeUrl(defaultAppId_), "_blank");
+  });
+}
 
 void PageServices::keepAwake(bool on) { dravilo_js_keep_awake(on); }
 

@@ -14,6 +14,7 @@
 
 #include "platform/address.h"
 #include "platform/audio.h"
+#include "platform/rate_counts.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "runtime/clock.h"
@@ -157,6 +158,9 @@ class PageDialog : public platform::DialogService {
  public:
   void show(const std::string& title, const std::string& message, const std::string& yes, const std::string& no,
             std::function<void(const std::string&)> onDismiss) override;
+  // The same with any number of buttons.
+  void showButtons(const std::string& title, const std::string& message, std::vector<std::string> buttons,
+                   std::function<void(const std::string&)> onDismiss);
   void setDarkTheme(bool dark) override { dark_ = dark; }
   bool answer(int id, const std::string& text);
   // The dialog shown now: {"title", "message", "buttons"} or null.
@@ -196,11 +200,10 @@ class PageNotifications : public platform::NotificationService {
   std::vector<platform::Notification> pending_;
 };
 
-// Addresses, mail, sharing, the rate prompt, keep-awake and the log, through the browser.
+// Addresses, mail, sharing, keep-awake and the log, through the browser.
 // Each remembers what it was asked, for `window.dravilo.script`'s state.
 class PageServices : public platform::ShareService,
                      public platform::MailService,
-                     public platform::RatePrompt,
                      public platform::UrlOpener,
                      public platform::KeepAwake,
                      public platform::Log {
@@ -208,17 +211,31 @@ class PageServices : public platform::ShareService,
   bool share(const std::string& subject, const std::string& message,
              std::shared_ptr<const platform::Image> picture) override;
   bool compose(const std::string& to, const std::string& subject, const std::string& body) override;
-  void setup(const platform::RateSettings& s) override { rate_ = s; }
-  void prompt() override;
   // http and https only, in a new browsing context without a way back to this one.
   bool open(const std::string& url, const std::string& target) override;
   void keepAwake(bool on) override;
   void debug(const std::string& line) override;
 
   nlohmann::json opened, shared, mail;
+};
+
+// The rate prompt as the page's own dialog, with the texts the app set it up with; counted as
+// on the desktop (RateCounts, in localStorage). The rate button opens the app's store page in a
+// new window (the click on it is a user activation, so the browser lets it open).
+class PageRatePrompt : public platform::RatePrompt {
+ public:
+  PageRatePrompt(platform::StoreProvider& stores, PageDialog& dialog, platform::UrlOpener& browser,
+                 const rt::Clock& clock, std::string defaultAppId)
+      : counts_(&stores, clock), dialog_(dialog), browser_(browser), defaultAppId_(std::move(defaultAppId)) {}
+  void setup(const platform::RateSettings& s) override { counts_.setup(s); }
+  void prompt() override;
 
  private:
-  std::optional<platform::RateSettings> rate_;
+  platform::RateCounts counts_;
+  PageDialog& dialog_;
+  platform::UrlOpener& browser_;
+  std::string defaultAppId_;
+  bool asking_ = false;
 };
 
 using platform::mailtoUrl;
