@@ -9,6 +9,7 @@ the pack under pack/, a web manifest, icons drawn here, load.json (what the page
 the first frame, with sizes for its progress bar) and sw.js with the lists it keeps offline.
 """
 import argparse
+import gzip
 import hashlib
 import json
 import os
@@ -128,14 +129,32 @@ def main():
     for root, _, files in os.walk(os.path.join(out, "pack", "self_advert")):
         for f in sorted(files):
             first.append(os.path.relpath(os.path.join(root, f), out))
-    load = {"first": [{"path": p, "size": os.path.getsize(os.path.join(out, p))} for p in first], "fonts": fonts}
+    # The large first-load files also as gzip beside them: the page fetches those where the
+    # browser can unpack them (DecompressionStream), so the bytes before the first frame stay
+    # few on any static host, compressing or not.
+    entries = []
+    for p in first:
+        e = {"path": p, "size": os.path.getsize(os.path.join(out, p))}
+        if e["size"] >= 16384 and not p.endswith(".png"):
+            with open(os.path.join(out, p), "rb") as fh:
+                packed = gzip.compress(fh.read(), compresslevel=9, mtime=0)
+            if len(packed) < e["size"] * 0.9:
+                with open(os.path.join(out, p + ".gz"), "wb") as fh:
+                    fh.write(packed)
+                e["gz"] = p + ".gz"
+                e["gzSize"] = len(packed)
+        entries.append(e)
+    load = {"first": entries, "fonts": fonts}
     with open(os.path.join(out, "load.json"), "w", encoding="utf-8") as fh:
         json.dump(load, fh, indent=1)
 
-    core = ["./", "index.html", "app.js", "load.json", "manifest.webmanifest"] + [i["src"] for i in icons] + first
+    # Offline, the page asks for what it asked for online: the packed copies where there are
+    # any (a browser that cannot unpack has the plain ones kept as it fetches them).
+    core = ["./", "index.html", "app.js", "load.json", "manifest.webmanifest"] + [i["src"] for i in icons] + [
+        e.get("gz", e["path"]) for e in entries]
     rest = sorted(os.path.relpath(os.path.join(r, f), out)
                   for r, _, fs in os.walk(os.path.join(out, "pack")) for f in fs
-                  if os.path.relpath(os.path.join(r, f), out) not in first)
+                  if os.path.relpath(os.path.join(r, f), out) not in first + core)
     digest = hashlib.sha256()
     for p in sorted(set(core[1:] + rest)):
         with open(os.path.join(out, p), "rb") as fh:

@@ -130,9 +130,11 @@ def main():
                 r = d.execute_script("var p = window.draviloPage; return [p.lastRelease, p.audioStarts.slice(%d)];" % n)
                 starts = [s for s in r[1] if s["at"] >= r[0]]
                 if starts and i > 0:  # the first tap may still wait for its sound
-                    lat.append(starts[0]["at"] - r[0])
+                    # When the source is to sound, on the page's clock (a start is scheduled on
+                    # the audio clock, a little ahead).
+                    lat.append(starts[0].get("when", starts[0]["at"]) - r[0])
             print("release to source start: %s" % [round(x, 2) for x in lat])
-            rows.append(("Touch release to WebAudio source start, unlocked (median of %d; max)" % len(lat),
+            rows.append(("Touch release to WebAudio source start (its scheduled time), unlocked (median of %d; max)" % len(lat),
                          "%.1f ms; max %.1f ms" % (statistics.median(lat), max(lat)), "", "≤ 16 ms",
                          "met" if statistics.median(lat) <= 16 else "**missed**"))
 

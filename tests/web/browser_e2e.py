@@ -295,7 +295,7 @@ def run(site, art, headless=None):
                 "var done = arguments[arguments.length - 1];"
                 "navigator.serviceWorker.ready.then(function () { return caches.keys(); }).then(function (keys) {"
                 "  return Promise.all(keys.map(function (k) { return caches.open(k).then(function (c) {"
-                "    return c.match('dravilo.wasm'); }); })); }).then(function (hits) {"
+                "    return c.match('dravilo.wasm.gz').then(function (h) { return h || c.match('dravilo.wasm'); }); }); })); }).then(function (hits) {"
                 "  done(!!navigator.serviceWorker.controller && hits.some(function (h) { return !!h; })); },"
                 "  function () { done(false); });")
             if not ready:

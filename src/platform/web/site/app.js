@@ -357,12 +357,15 @@
     console.error('dravilo: ' + why);
   }
 
+  // Packed copies (gzip) are fetched where the browser can unpack them.
+  var unpack = typeof DecompressionStream === 'function';
   async function fetchAll(list, onFile) {
-    var total = list.reduce(function (n, f) { return n + (f.size || 0); }, 0) || 1, got = 0;
+    var total = list.reduce(function (n, f) { return n + ((unpack && f.gz ? f.gzSize : f.size) || 0); }, 0) || 1, got = 0;
     var bars = document.getElementById('loading');
     return Promise.all(list.map(async function (f) {
-      var r = await fetch(f.path);
-      if (!r.ok) throw new Error('cannot load ' + f.path + ' (' + r.status + ')');
+      var packed = unpack && f.gz, url = packed ? f.gz : f.path;
+      var r = await fetch(url);
+      if (!r.ok) throw new Error('cannot load ' + url + ' (' + r.status + ')');
       var parts = [], reader = r.body.getReader();
       for (;;) {
         var c = await reader.read();
@@ -375,6 +378,14 @@
       var all = new Uint8Array(parts.reduce(function (n, p) { return n + p.byteLength; }, 0)), at = 0;
       parts.forEach(function (p) { all.set(p, at); at += p.byteLength; });
       page.bytesBeforeFirstFrame += all.byteLength;
+      if (packed) {
+        try {
+          all = new Uint8Array(await new Response(new Blob([all]).stream()
+            .pipeThrough(new DecompressionStream('gzip'))).arrayBuffer());
+        } catch (e) {
+          throw new Error('cannot unpack ' + url);
+        }
+      }
       if (onFile) onFile(f.path, all);
       return all;
     }));
