@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     rt::Player player(clock, p, lib);
     player.boot();
-    player.advanceTo(1000000);
+    player.advanceTo(rt::atMicros(1000000));
     (void)player.drawList();
   } catch (const std::runtime_error&) {
   }
