@@ -1,5 +1,8 @@
 #include "lessons/sound_track.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "lessons/audio.h"
@@ -34,6 +37,35 @@ void SoundTrack::segmentEnd() {
   // plays nothing: the track stays held here and nothing else changes.
   const std::string label = app_.FRAME_STR;
   if (frameOfLabel(label) == 0) return;
+  // The learner's gap after a repeat: the track holds on this frame, silent, and then repeats.
+  // The item lasts from its label to here, at the speech speed.
+  const double speed = rt::Player::exists() ? rt::Player::get().speechSpeed() : 1.0;
+  const int frames = std::max(0, currentFrame() - frameOfLabel(label));
+  const int fps = rt::Player::exists() ? rt::Player::get().fps() : 24;
+  const int gapMs = app_.settings.gapAfter(static_cast<int>(std::lround(frames * 1000.0 / fps / speed)));
+  cancelGap();
+  if (gapMs > 0 && rt::Player::exists()) {
+    const int heldOn = currentFrame();
+    const uint64_t turn = ++gapTurn_;
+    gapTask_ = rt::Player::get().scheduler().after(self(), std::chrono::milliseconds(gapMs), [this, heldOn, turn] {
+      gapTask_.reset();
+      // Anything that moved the track meanwhile (a tap, the pause button, a page turn, loop
+      // off) has the last word.
+      if (turn != gapTurn_ || currentFrame() != heldOn || isPlaying() || !app_.LOOPING) return;
+      repeat(app_.FRAME_STR);
+    });
+    return;
+  }
+  repeat(label);
+}
+
+void SoundTrack::cancelGap() {
+  if (gapTask_ && rt::Player::exists()) rt::Player::get().scheduler().cancel(*gapTask_);
+  gapTask_.reset();
+}
+
+void SoundTrack::repeat(const std::string& label) {
+  if (frameOfLabel(label) == 0) return;
   // Keep this object alive: the global stop below may send it to rest from inside its own step.
   auto keep = self();
   if (variant_ != Repeat::Plain) app_.stopAllSound();
@@ -46,7 +78,9 @@ void SoundTrack::segmentEnd() {
 }
 
 HeadingClip::HeadingClip(std::shared_ptr<const rt::Symbol> s, std::string subHeading)
-    : rt::Clip(std::move(s)), sub_(std::move(subHeading)) {}
+    : rt::Clip(std::move(s)), sub_(std::move(subHeading)) {
+  pacedBySpeech = true;  // it runs beside the heading's narration
+}
 
 void HeadingClip::frameAction(const std::string& name) {
   if (name == "rest" || name == "hold") {

@@ -3,9 +3,11 @@
 // a label "_k" and end at a segment-end frame; and the heading clips run beside a heading
 // narration.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/clip.h"
+#include "runtime/scheduler.h"
 #include "shell/app_state.h"
 
 namespace lessons {
@@ -29,14 +31,20 @@ class SoundTrack : public rt::Clip {
   SoundTrack(std::shared_ptr<const rt::Symbol> s, AppState& app, Repeat variant);
   Repeat variant() const { return variant_; }
 
-  // Runs the segment-end step as its frame would.
+  // Runs the segment-end step as its frame would: with looping on, the segment again, at once
+  // or after the learner's gap.
   void segmentEnd();
 
  protected:
   void frameAction(const std::string& name) override;
 
  private:
+  void repeat(const std::string& label);
+  void cancelGap();
+
   Repeat variant_;
+  std::optional<rt::Scheduler::TaskId> gapTask_;
+  uint64_t gapTurn_ = 0;
   bool restedOnce_ = false;  // the first rest, where the track is made, has passed
 };
 

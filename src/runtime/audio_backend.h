@@ -31,6 +31,11 @@ class AudioBackend {
   // device's own clock, for a stream's timeline to follow; none when the backend does not
   // know (the timeline then follows the player's clock).
   virtual std::optional<Micros> played(ChannelId id, Instant now) const { return std::nullopt; }
+  // How fast the sounds started from now on play, the pitch kept (1, 0.75, 0.5). Offsets given
+  // to `play` and `lengthMs` stay in the sound's own time; a sound at speed s lasts its length
+  // over s, and `played` counts the device's time, not the sound's. A backend that makes its
+  // slowed sounds ahead makes the prepared ones now.
+  virtual void setSpeed(double speed) {}
 };
 
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "runtime/clip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/bitmap.h"
 #include "runtime/player.h"
@@ -324,6 +325,10 @@ void Clip::silence() {
   silenced_ = true;
 }
 
+void Clip::speedChanged() {
+  if (clockFollowing_ && onStage()) startStream();
+}
+
 void Clip::stageChanged(bool onStage) {
   if (!onStage) stopStream();
 }
@@ -337,7 +342,11 @@ int Clip::streamFramesDue(Instant now) const {
     if (auto* a = Player::get().platform().audio)
       if (auto played = a->played(*streamChannel_, now)) elapsed = (streamChannelStart_ - streamAnchor_) + *played;
   const int64_t elapsedUs = (elapsed + kStreamTolerance).count();
-  const int64_t n = elapsedUs <= 0 ? 0 : elapsedUs * Player::get().fps() / 1000000;
+  // At speech speed s the stream's frames last 1 / s as long as the frame rate says.
+  const double speed = Player::get().speechSpeed();
+  const int64_t n = elapsedUs <= 0 ? 0
+                    : speed == 1 ? elapsedUs * Player::get().fps() / 1000000
+                                 : static_cast<int64_t>(std::floor(static_cast<double>(elapsedUs) * Player::get().fps() * speed / 1e6));
   return static_cast<int>(n - streamFramesShown_);
 }
 
@@ -349,6 +358,11 @@ std::optional<Clip::Entered> Clip::advanceForTick() {
     return std::nullopt;
   }
   if (clockFollowing_ && Player::exists() && streamFramesDue(Player::get().now()) <= 0) return std::nullopt;
+  if (pacedBySpeech && !clockFollowing_ && Player::exists() && Player::get().speechSpeed() != 1) {
+    pace_ += Player::get().speechSpeed();
+    if (pace_ < 1 - 1e-9) return std::nullopt;
+    pace_ -= 1;
+  }
   int next = frame_ >= totalFrames() ? 1 : frame_ + 1;
   Entered e;
   settle(next, &e.created);

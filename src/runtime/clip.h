@@ -58,6 +58,11 @@ class Clip : public Container {
   bool followingStream() const { return clockFollowing_; }
   // The platform's global stop reached this clip: silent until next started.
   void silence();
+  // The speech speed changed: a sounding stream starts again at the frame shown.
+  void speedChanged();
+  // A clip without a stream of its own that runs beside speech (a heading beside its
+  // narration): it steps at the speech speed's share of the frame rate.
+  bool pacedBySpeech = false;
 
   void stageChanged(bool onStage) override;
 
@@ -103,6 +108,7 @@ class Clip : public Container {
   int64_t streamFramesShown_ = 0;
   bool clockFollowing_ = false;
   bool silenced_ = false;
+  double pace_ = 0;  // a clip paced by speech: the share of a frame step gathered so far
 };
 
 // A button: the target of pointer events on any of its children. Its timeline holds at frame 1.

@@ -218,6 +218,13 @@ void Player::stopAllSounds() {
   for (auto* c : std::vector<Clip*>(streams_)) c->silence();
 }
 
+void Player::setSpeechSpeed(double speed) {
+  if (!(speed > 0) || speed == speechSpeed_) return;
+  speechSpeed_ = speed;
+  if (platform_.audio) platform_.audio->setSpeed(speed);
+  for (auto* c : std::vector<Clip*>(streams_)) c->speedChanged();
+}
+
 DrawList Player::drawList() const { return buildDrawList(*stage_, focus_.lock().get()); }
 
 std::shared_ptr<Image> Player::renderStage(int w, int h) const {

@@ -93,6 +93,13 @@ class Player {
   // The platform's global stop: every channel and stream falls silent. Clips that go on
   // playing stay silent until next started.
   void stopAllSounds();
+  // How fast speech plays, the pitch kept (1, 0.75, 0.5). The audio plays every sound slowed
+  // alike; a stream clip's playhead follows its slowed sound, and a clip paced by speech steps
+  // at this share of the frame rate. A stream sounding when the speed changes starts again at
+  // its frame at the new speed, so that the playhead and the sound stay together; a single
+  // sound already sounding finishes at the speed it began with.
+  double speechSpeed() const { return speechSpeed_; }
+  void setSpeechSpeed(double speed);
   void requestExit() { exitRequested_ = true; }
   bool exitRequested() const { return exitRequested_; }
 
@@ -129,6 +136,7 @@ class Player {
   Micros maxCatchUp_{0};
   uint64_t ticks_ = 0;
   bool exitRequested_ = false;
+  double speechSpeed_ = 1.0;
   std::weak_ptr<TextField> focus_;
   std::vector<EventTarget*> foreign_;
   std::vector<Clip*> streams_;

@@ -39,4 +39,7 @@ rt::Clip* AppState::alphabetTrack() const { return ROOT ? ROOT->child<rt::Clip>(
 
 void AppState::playIntoChannel(const rt::Sound& s) { SndChannel = s.play(); }
 
-void AppState::applySettings() {}
+void AppState::applySettings() {
+  // The gap after a repeat is read where a track repeats; the speed acts in the player.
+  if (rt::Player::exists()) rt::Player::get().setSpeechSpeed(settings.speed);
+}

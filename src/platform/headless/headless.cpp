@@ -21,8 +21,9 @@ std::optional<platform::ChannelId> RecordingAudio::play(const std::string& name,
   const rt::Instant now = this->now();
   double left = std::max(0.0, it->second - offsetMs);
   platform::ChannelId id = next_++;
-  chans_[id] = {name, stream, offsetMs, now, now + rt::toMicros(rt::Millis(left)), false};
-  starts_.push_back({rt::toMillis(now), name, offsetMs, stream});
+  // Slowed, the rest of the sound lasts 1 / speed as long (the stretcher's length, to the µs).
+  chans_[id] = {name, stream, offsetMs, now, now + rt::toMicros(rt::Millis(left / speed_)), speed_, false};
+  starts_.push_back({rt::toMillis(now), name, offsetMs, stream, speed_});
   // Forget channels long finished, so a long run stays small.
   std::erase_if(chans_, [&](const auto& kv) { return kv.second.stopped || kv.second.end < now - std::chrono::minutes(1); });
   return id;
@@ -54,7 +55,7 @@ std::vector<RecordingAudio::Playing> RecordingAudio::audible() const {
   const rt::Instant now = this->now();
   for (auto& [id, c] : chans_) {
     if (c.stopped || now >= c.end) continue;
-    out.push_back({id, c.name, c.stream, c.offsetMs, c.start, c.offsetMs + rt::toMillis(now - c.start)});
+    out.push_back({id, c.name, c.stream, c.offsetMs, c.start, c.offsetMs + rt::toMillis(now - c.start) * c.speed, c.speed});
   }
   return out;
 }

@@ -29,6 +29,9 @@ class RecordingAudio : public platform::AudioBackend {
   // knows no clock of its own.
   void setDeviceClockRate(std::optional<double> rate) { deviceRate_ = rate; }
   std::optional<rt::Micros> played(platform::ChannelId id, rt::Instant now) const override;
+  // Sounds started from now on last their length over `speed`, as the stretcher makes them.
+  void setSpeed(double speed) override { speed_ = speed; }
+  double speed() const { return speed_; }
 
   struct Playing {
     platform::ChannelId id;
@@ -36,7 +39,8 @@ class RecordingAudio : public platform::AudioBackend {
     bool stream;
     double offsetMs;
     rt::Instant start;
-    double msPlayed;  // into the sound, counting the offset
+    double msPlayed;  // into the sound, counting the offset, in the sound's own time
+    double speed;
   };
   // Everything audible now.
   std::vector<Playing> audible() const;
@@ -46,6 +50,7 @@ class RecordingAudio : public platform::AudioBackend {
     std::string name;
     double offsetMs;
     bool stream;
+    double speed;
   };
   const std::vector<Start>& starts() const { return starts_; }
   int globalStops() const { return globalStops_; }
@@ -58,6 +63,7 @@ class RecordingAudio : public platform::AudioBackend {
     double offsetMs;
     rt::Instant start;
     rt::Instant end;
+    double speed;
     bool stopped = false;
   };
   const rt::Clock& clock_;
@@ -67,6 +73,7 @@ class RecordingAudio : public platform::AudioBackend {
   platform::ChannelId next_ = 1;
   int globalStops_ = 0;
   std::optional<double> deviceRate_;
+  double speed_ = 1.0;
 };
 
 // A dialog that stays open until the caller answers it.
