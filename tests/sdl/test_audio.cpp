@@ -90,4 +90,32 @@ TEST_F(MixerBudget, ASoundingSoundIsNeverDropped) {
   EXPECT_EQ(a.decodedBytes(), kSecond) << "once silent, the others go";
 }
 
+TEST_F(MixerBudget, SlowedSoundsAreMadeAheadOnceAndHeldInTheBudget) {
+  sdl::MixerAudio a(sounds_, true, 256, 4 * kSecond);
+  if (!a.deviceOpen()) GTEST_SKIP() << "no dummy audio driver";
+  a.prepare("s0");  // a page with this stream is made
+  a.setSpeed(0.5);  // then the learner slows the speech: the worker slows what was prepared
+  for (int i = 0; i < 500 && !a.ready("s0"); ++i) SDL_Delay(10);
+  ASSERT_TRUE(a.ready("s0"));
+  const size_t held = a.decodedBytes();
+  EXPECT_GE(held, 3 * kSecond) << "the sound and its slowed copy, twice as long";
+  EXPECT_LE(held, 4 * kSecond);
+  // A start needs nothing more; at an offset in the sound's own time it still plays.
+  auto ch = a.play("s0", 900, true);
+  ASSERT_TRUE(ch);
+  EXPECT_TRUE(a.isPlaying(*ch));
+  EXPECT_EQ(a.decodedBytes(), held);
+  EXPECT_EQ(a.lengthMs("s0"), 1000) << "lengths stay in the sound's own time";
+  // Past the end in the sound's time is past the end of the slowed copy too.
+  EXPECT_FALSE(a.play("s0", 1000, true));
+  a.stopAll();
+  // Slowed copies count in the budget like decoded sounds: the oldest go.
+  for (int i = 1; i < 5; ++i) {
+    auto c = a.play("s" + std::to_string(i), 0, false);
+    ASSERT_TRUE(c);
+    a.stop(*c);
+  }
+  EXPECT_LE(a.decodedBytes(), 4 * kSecond);
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include <SDL.h>
+
+#include "runtime/stretch.h"
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -72,7 +74,7 @@ void MixerAudio::preload() {
 }
 
 void MixerAudio::preloadInBackground() {
-  if (!open_ || worker_.joinable()) return;
+  if (!open_) return;
   // The shortest sounds first, up to half the budget: most single taps speak one of them.
   std::vector<std::pair<int, std::string>> bySize;
   for (auto& [n, snd] : sounds_) bySize.emplace_back(snd.ms, n);
@@ -84,10 +86,11 @@ void MixerAudio::preloadInBackground() {
     for (auto& [ms, n] : bySize) {
       planned += static_cast<size_t>(std::max(ms, 0)) * bytesPerMs;
       if (planned > budget_ / 2) break;
-      pending_.push_back(n);
+      pending_.push_back(keyOf(n, speed_));
     }
   }
-  worker_ = std::thread([this] { workerLoop(); });
+  if (worker_.joinable()) wake_.notify_one();
+  else worker_ = std::thread([this] { workerLoop(); });
 }
 
 void MixerAudio::workerLoop() {
@@ -105,17 +108,57 @@ void MixerAudio::workerLoop() {
   }
 }
 
+std::string MixerAudio::keyOf(const std::string& name, double speed) {
+  if (speed == 1) return name;
+  return name + "@" + std::to_string(std::lround(speed * 1000));
+}
+
+bool MixerAudio::ready(const std::string& name) const {
+  std::lock_guard<std::mutex> g(decodedLock_);
+  return decoded_.count(keyOf(name, speed_)) > 0;
+}
+
+void MixerAudio::setSpeed(double speed) {
+  if (!(speed > 0) || speed == speed_) return;
+  speed_ = speed;
+  if (!open_) return;
+  {
+    std::lock_guard<std::mutex> g(decodedLock_);
+    // First the sounds of the pages made last, then the shortest ones (a tap's single sound),
+    // up to a quarter of the budget.
+    std::vector<std::pair<int, std::string>> bySize;
+    for (auto& [n, snd] : sounds_) bySize.emplace_back(snd.ms, n);
+    std::sort(bySize.begin(), bySize.end(), std::greater<>());
+    const size_t bytesPerMs = static_cast<size_t>(freq_ / speed) * channels_ * (SDL_AUDIO_BITSIZE(format_) / 8) / 1000;
+    size_t planned = 0;
+    std::vector<std::string> shortest;
+    for (auto it = bySize.rbegin(); it != bySize.rend(); ++it) {
+      planned += static_cast<size_t>(std::max(it->first, 0)) * bytesPerMs;
+      if (planned > budget_ / 4) break;
+      shortest.push_back(keyOf(it->second, speed));
+    }
+    for (auto it = shortest.rbegin(); it != shortest.rend(); ++it) pending_.push_front(*it);
+    for (auto it = prepared_.rbegin(); it != prepared_.rend(); ++it) pending_.push_front(keyOf(*it, speed));
+  }
+  if (worker_.joinable()) wake_.notify_one();
+  else worker_ = std::thread([this] { workerLoop(); });
+}
+
 void MixerAudio::prepare(const std::string& name) {
   if (!open_ || !sounds_.count(name)) return;
   {
     std::lock_guard<std::mutex> g(decodedLock_);
-    if (auto d = decoded_.find(name); d != decoded_.end()) {
+    std::erase(prepared_, name);
+    prepared_.push_front(name);
+    if (prepared_.size() > 8) prepared_.pop_back();
+    const std::string key = keyOf(name, speed_);
+    if (auto d = decoded_.find(key); d != decoded_.end()) {
       d->second.lastUse = ++useClock_;  // wanted again: keep it
       return;
     }
-    if (failed_.count(name)) return;
+    if (failed_.count(key)) return;
     // Asked for by the page being made: before the short sounds still queued.
-    pending_.push_front(name);
+    pending_.push_front(key);
   }
   wake_.notify_one();
   reclaim();
@@ -135,9 +178,56 @@ Mix_Chunk* MixerAudio::chunk(const std::string& name) {
   return decode(name);
 }
 
+// A slowed copy: the sound's samples copied out under the lock (the main thread may drop the
+// decoded sound meanwhile), stretched, and held under its key like a decoded sound.
+Mix_Chunk* MixerAudio::slow(const std::string& key, const std::string& name, double speed) {
+  std::vector<int16_t> samples;
+  {
+    std::unique_lock<std::mutex> g(decodedLock_);
+    auto b = decoded_.find(name);
+    if (b == decoded_.end()) {
+      g.unlock();
+      if (!decode(name)) {
+        std::lock_guard<std::mutex> g2(decodedLock_);
+        failed_.insert(key);
+        return nullptr;
+      }
+      g.lock();
+      b = decoded_.find(name);
+      if (b == decoded_.end()) return nullptr;  // dropped at once: asked for again at the next start
+    }
+    const Mix_Chunk* base = b->second.chunk;
+    samples.assign(reinterpret_cast<const int16_t*>(base->abuf),
+                   reinterpret_cast<const int16_t*>(base->abuf) + base->alen / sizeof(int16_t));
+  }
+  const int ch = std::max(channels_, 1);
+  std::vector<int16_t> slowed = rt::stretch(samples.data(), samples.size() / ch, ch, freq_, speed);
+  const size_t bytes = slowed.size() * sizeof(int16_t);
+  auto* buf = static_cast<Uint8*>(SDL_malloc(std::max<size_t>(bytes, 1)));
+  Mix_Chunk* c = buf ? Mix_QuickLoad_RAW(buf, static_cast<Uint32>(bytes)) : nullptr;
+  if (!c) {
+    SDL_free(buf);
+    return nullptr;
+  }
+  std::copy(slowed.begin(), slowed.end(), reinterpret_cast<int16_t*>(buf));
+  c->allocated = 1;  // Mix_FreeChunk frees the samples too
+  std::lock_guard<std::mutex> g(decodedLock_);
+  if (auto d = decoded_.find(key); d != decoded_.end()) {
+    Mix_FreeChunk(c);
+    d->second.lastUse = ++useClock_;
+    return d->second.chunk;
+  }
+  decoded_[key] = Decoded{c, ++useClock_};
+  bytes_ += c->alen;
+  return c;
+}
+
 // Decoding reads the file and converts it to the device's format; it touches no mixer state,
 // so the worker may do it too. Whoever finishes second drops their copy.
-Mix_Chunk* MixerAudio::decode(const std::string& name) {
+Mix_Chunk* MixerAudio::decode(const std::string& key) {
+  if (auto at = key.rfind('@'); at != std::string::npos && !sounds_.count(key))
+    return slow(key, key.substr(0, at), std::stoi(key.substr(at + 1)) / 1000.0);
+  const std::string& name = key;
   auto it = sounds_.find(name);
   if (it == sounds_.end()) return nullptr;
   Mix_Chunk* c = Mix_LoadWAV(it->second.file.c_str());
@@ -198,14 +288,16 @@ void MixerAudio::reclaim() {
 
 std::optional<platform::ChannelId> MixerAudio::play(const std::string& name, double offsetMs, bool stream) {
   if (!open_) return std::nullopt;
-  Mix_Chunk* c = chunk(name);
+  if (!sounds_.count(name)) return std::nullopt;
+  Mix_Chunk* c = chunk(keyOf(name, speed_));
   if (!c) return std::nullopt;
   reclaim();
   Mix_Chunk* use = c;
   bool owned = false;
   if (offsetMs > 0) {
+    // The offset is in the sound's own time; the slowed copy is 1 / speed as long.
     int bytesPerFrame = (SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
-    Uint64 frame = static_cast<Uint64>(std::llround(offsetMs * freq_ / 1000.0));
+    Uint64 frame = static_cast<Uint64>(std::llround(offsetMs / speed_ * freq_ / 1000.0));
     Uint64 off = frame * bytesPerFrame;
     if (off >= c->alen) return std::nullopt;  // past the end: nothing left to hear
     use = Mix_QuickLoad_RAW(c->abuf + off, static_cast<Uint32>(c->alen - off));

@@ -25,6 +25,11 @@ namespace sdl {
 // the least recently started dropped first, never one that is sounding. A start at an offset
 // plays a chunk that points into the decoded samples. With no audio device (or muted) every
 // call still answers and nothing sounds.
+//
+// At a speech speed below 1 a sound plays as its slowed copy (rt::stretch), made once per
+// sound and speed and held in the same budget as the decoded sounds: ahead, on the worker, for
+// what `prepare` asks and, when the speed changes, for the sounds prepared last and the
+// shortest sounds; otherwise at its first start.
 class MixerAudio : public platform::AudioBackend {
  public:
   struct Sound {
@@ -59,6 +64,10 @@ class MixerAudio : public platform::AudioBackend {
   bool isPlaying(platform::ChannelId id) const override;
   void stopAll() override;
   void prepare(const std::string& name) override;
+  void setSpeed(double speed) override;
+  // Whether the sound is held, decoded (and slowed) for the current speed, so that a start
+  // needs no work first.
+  bool ready(const std::string& name) const;
 
  private:
   struct Decoded {
@@ -71,8 +80,11 @@ class MixerAudio : public platform::AudioBackend {
     Mix_Chunk* base;  // the decoded sound whose samples `chunk` plays
     bool owned;       // a chunk made for an offset start, freed once it has stopped
   };
-  Mix_Chunk* chunk(const std::string& name);
-  Mix_Chunk* decode(const std::string& name);
+  // What decoded_ holds a sound at a speed by: the name at 1×, "name@750" at 0.75×.
+  static std::string keyOf(const std::string& name, double speed);
+  Mix_Chunk* chunk(const std::string& key);
+  Mix_Chunk* decode(const std::string& key);
+  Mix_Chunk* slow(const std::string& key, const std::string& name, double speed);
   void workerLoop();
   void reclaim();
   // Drops the least recently started decoded sounds, none of them sounding, until the rest
@@ -86,7 +98,9 @@ class MixerAudio : public platform::AudioBackend {
   size_t bytes_ = 0;
   uint64_t useClock_ = 0;
   std::set<std::string> failed_;
-  std::deque<std::string> pending_;
+  std::deque<std::string> pending_;  // keys
+  std::deque<std::string> prepared_;  // the names `prepare` asked for last, newest first
+  double speed_ = 1.0;
   std::thread worker_;
   bool stopWorker_ = false;
   std::map<platform::ChannelId, Playing> playing_;
