@@ -62,7 +62,9 @@ std::vector<double> bare(const std::string& file, int taps) {
   return out;
 }
 
-std::vector<double> ours(const std::string& packDir, int taps) {
+// `speed`: the learner's speech speed; below 1 the tone plays from its slowed copy, made on
+// the mixer's worker when the speed is set (the taps wait until it is ready).
+std::vector<double> ours(const std::string& packDir, int taps, double speed = 1) {
   std::vector<double> out;
   auto lib = std::make_shared<rt::Library>();
   lib->baseDir = packDir;
@@ -88,6 +90,8 @@ std::vector<double> ours(const std::string& packDir, int taps) {
   sdl::AppRunner runner(lib, o);
   if (!runner.start() || !runner.audio().deviceOpen()) return out;
   for (int i = 0; i < 20; ++i) runner.step(10);  // first frame, then idle
+  runner.player().setSpeechSpeed(speed);
+  for (int i = 0; i < 500 && !runner.audio().ready("tone"); ++i) runner.step(10);
   Mix_SetPostMix(postMix, nullptr);
   sdl::ShowAll v = runner.window().view();
   int ww = 0, wh = 0;
@@ -141,7 +145,8 @@ int main(int argc, char** argv) {
   const int taps = 41;
   auto b = bare(pack + "/audio/tone.ogg", taps);
   auto o = ours(pack, taps);
-  if (b.size() != taps || o.size() != taps) {
+  auto half = ours(pack, taps, 0.5);
+  if (b.size() != taps || o.size() != taps || half.size() != taps) {
     std::fprintf(stderr, "no audio device for the benchmark\n");
     return 1;
   }
@@ -152,5 +157,7 @@ int main(int argc, char** argv) {
   std::printf("  dravilo      %7.2f ms  %7.2f ms  %7.2f ms\n", o[0], o[9], bench::median(o));
   std::printf("  ratio        %7.2f     %7.2f     %7.2f    (goal <= 1.5)\n", o[0] / b[0], o[9] / b[9],
               bench::median(o) / bench::median(b));
+  std::printf("  dravilo 0.5x %7.2f ms  %7.2f ms  %7.2f ms  (goal: within 2 ms of 1x; %+.2f ms)\n", half[0], half[9],
+              bench::median(half), bench::median(half) - bench::median(o));
   return 0;
 }

@@ -12,15 +12,29 @@ size_t stretchedFrames(size_t frames, double speed) {
 
 namespace {
 
-// How well the window at `p` continues the one at `t`: their correlation over the energy of
-// the candidate, every `step`-th sample. Both lie inside the padded signal.
-double similarity(const float* a, size_t p, size_t t, size_t len, size_t step) {
-  double cross = 0, energy = 1e-9;
-  for (size_t j = 0; j < len; j += step) {
-    cross += static_cast<double>(a[p + j]) * a[t + j];
-    energy += static_cast<double>(a[p + j]) * a[p + j];
+// How well the window at `p` continues the one at `t`: their correlation over the candidate's
+// energy (from the running sums `sq`). Both lie inside the padded signal.
+double similarity(const float* a, const double* sq, size_t p, size_t t, size_t len) {
+  float cross[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  size_t j = 0;
+  for (; j + 8 <= len; j += 8)
+    for (size_t k = 0; k < 8; ++k) cross[k] += a[p + j + k] * a[t + j + k];
+  double sum = 0;
+  for (; j < len; ++j) sum += static_cast<double>(a[p + j]) * a[t + j];
+  for (float c : cross) sum += c;
+  return sum / std::sqrt(sq[p + len] - sq[p] + 1e-3);
+}
+
+// The signal averaged over each `by` samples, and its running sums of squares.
+void decimate(const std::vector<float>& a, size_t by, std::vector<float>& d, std::vector<double>& sq) {
+  d.assign(a.size() / by, 0.0f);
+  for (size_t i = 0; i < d.size(); ++i) {
+    float s = 0;
+    for (size_t k = 0; k < by; ++k) s += a[i * by + k];
+    d[i] = s / static_cast<float>(by);
   }
-  return cross / std::sqrt(energy);
+  sq.assign(d.size() + 1, 0.0);
+  for (size_t i = 0; i < d.size(); ++i) sq[i + 1] = sq[i] + static_cast<double>(d[i]) * d[i];
 }
 
 }  // namespace
@@ -47,6 +61,15 @@ std::vector<int16_t> stretch(const int16_t* samples, size_t frames, int channels
     for (size_t c = 0; c < ch; ++c) s += samples[i * ch + c];
     a[i] = s / static_cast<float>(ch);
   }
+  std::vector<double> sq;
+  std::vector<float> full;
+  decimate(a, 1, full, sq);
+  // The search runs first on a quarter of the rate (speech's periods are long enough), then
+  // at the full rate around the best.
+  constexpr size_t kBy = 4;
+  std::vector<float> coarse;
+  std::vector<double> coarseSq;
+  decimate(a, kBy, coarse, coarseSq);
   std::vector<float> win(len);
   for (size_t j = 0; j < len; ++j) win[j] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * j / len));
 
@@ -62,17 +85,17 @@ std::vector<int16_t> stretch(const int16_t* samples, size_t frames, int channels
       const auto ideal = static_cast<long long>(std::llround(static_cast<double>(k) * hop * speed));
       const size_t lo = static_cast<size_t>(std::max<long long>(0, ideal - static_cast<long long>(tol)));
       const size_t hi = std::min<size_t>(static_cast<size_t>(ideal) + tol, frames);
-      // Coarse on every second sample and candidate, then the neighbours of the best.
       size_t best = std::min(lo, hi);
       double bestScore = -1e300;
-      for (size_t q = lo; q <= hi; q += 2) {
-        double s = similarity(a.data(), q, natural, len, 2);
-        if (s > bestScore) bestScore = s, best = q;
+      for (size_t q = lo / kBy; q * kBy <= hi; ++q) {
+        double s = similarity(coarse.data(), coarseSq.data(), q, natural / kBy, len / kBy);
+        if (s > bestScore) bestScore = s, best = q * kBy;
       }
-      const size_t c0 = best > lo ? best - 1 : best, c1 = std::min(best + 1, hi);
+      const size_t c0 = std::max(lo, best > kBy ? best - kBy : 0), c1 = std::min(best + kBy, hi);
       bestScore = -1e300;
+      p = c0;
       for (size_t q = c0; q <= c1; ++q) {
-        double s = similarity(a.data(), q, natural, len, 1);
+        double s = similarity(full.data(), sq.data(), q, natural, len);
         if (s > bestScore) bestScore = s, p = q;
       }
     }

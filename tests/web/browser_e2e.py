@@ -8,7 +8,7 @@ With DRAVILO (the desktop binary) and its PACK, the page's driver is held to the
 `dravilo --headless --script` first.
 
 start -> chapter index -> a chapter -> a tapped syllable starts a WebAudio source for its
-segment, and it starts again (looping) -> the browser's Back -> a bookmark -> reload: the
+segment, and it starts again (looping); at 0.75x from a slowed copy -> the browser's Back -> a bookmark -> reload: the
 bookmark is kept -> the server gone, a reload still starts (the service worker's copy).
 Screenshots stay in ARTEFACT_DIR, each checked for drawn Arabic and Hindi.
 """
@@ -224,6 +224,20 @@ def run(site, art, headless=None):
         check(all(b["asked"] >= b["context"] - 1e-6 for b in again[1:]),
               "and each repeat was scheduled before it was due (%s)"
               % [round((b["context"] - b["asked"]) * 1000, 2) for b in again[1:]])
+
+        # The learner's speed: at 0.75x the same segment plays from a slowed copy of the
+        # track, 4/3 as long and started 4/3 as far in.
+        page.script("setting speed 0.75\n")
+        before = len(starts_of(page, track))
+        page.tap("**/btnCon1/btn2")
+        time.sleep(0.3)
+        slow = starts_of(page, track)[before:]
+        check(len(slow) == 1 and abs(slow[0]["offset"] - offset / 0.75) < 0.1
+              and abs(slow[0]["duration"] * 0.75 - first[0]["duration"]) < 0.05,
+              "at 0.75x the segment's source is the slowed track (%s s at %s s, from %s s at %s s)"
+              % (slow and round(slow[0]["duration"], 2), slow and round(slow[0]["offset"], 2),
+                 round(first[0]["duration"], 2), round(offset, 2)))
+        page.script("setting speed 1\n")
 
         page.js("history.back();")
         time.sleep(1.0)

@@ -308,7 +308,8 @@ var DraviloLibrary = {
     src.start(start, Math.max(0, Math.min(at, b.duration)));
     page.sources.set(chan, src);
     src.onended = function() { if (page.sources.get(chan) === src) page.sources.delete(chan); };
-    page.audioStarts.push({chan: chan, name: UTF8ToString(namePtr), offset: offset, at: performance.now(),
+    page.audioStarts.push({chan: chan, name: UTF8ToString(namePtr), offset: offset, duration: b.duration,
+                           at: performance.now(),
                            when: running ? performance.now() + (start - now) * 1000 : performance.now(),
                            context: start, asked: when, state: ctx.state});
     if (page.audioStarts.length > 500) page.audioStarts.shift();

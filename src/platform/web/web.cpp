@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "runtime/player.h"
+#include "runtime/stretch.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
@@ -151,8 +152,8 @@ void WebAudio::fetchAhead() {
     ahead_.pop_back();
     Entry& e = entries_[name];
     if (e.state != State::None) continue;
-    // A second of speech: 22,050 floats.
-    size_t guess = static_cast<size_t>(sounds_[name].ms) * 22050 / 1000 * sizeof(float);
+    // A second of speech: 22,050 floats, and the samples kept for slowing.
+    size_t guess = static_cast<size_t>(sounds_[name].ms) * 22050 / 1000 * (sizeof(float) + sizeof(int16_t));
     if (aheadBytes_ + guess > budget_ / 2) {
       ahead_.clear();
       return;
@@ -166,7 +167,63 @@ WebAudio::~WebAudio() {
   for (auto& [id, c] : chans_)
     if (c.started && !c.stopped) dravilo_js_audio_stop(static_cast<double>(id), -1);
   for (auto& [name, e] : entries_)
-    if (e.state == State::Ready) dravilo_js_audio_free(e.buffer);
+    if (e.state == State::Ready) freeBuffers(e);
+}
+
+namespace {
+int thousandths(double speed) { return static_cast<int>(std::lround(speed * 1000)); }
+
+// Planar floats, as an AudioBuffer holds them, handed to the page as buffer `id`; its bytes.
+size_t handOver(int id, const std::vector<int16_t>& pcm, int channels, int rate) {
+  const size_t frames = pcm.size() / static_cast<size_t>(channels);
+  std::vector<float> planar(pcm.size());
+  for (size_t ch = 0; ch < static_cast<size_t>(channels); ++ch)
+    for (size_t i = 0; i < frames; ++i) planar[ch * frames + i] = pcm[i * channels + ch] / 32768.0f;
+  dravilo_js_audio_buffer(id, planar.data(), static_cast<int>(frames), channels, rate);
+  return planar.size() * sizeof(float);
+}
+}  // namespace
+
+void WebAudio::freeBuffers(Entry& e) {
+  dravilo_js_audio_free(e.buffer);
+  for (auto& [k, b] : e.slowed) dravilo_js_audio_free(b.first);
+}
+
+int WebAudio::bufferAt(Entry& e, double speed) {
+  if (speed == 1) return e.buffer;
+  const int k = thousandths(speed);
+  if (auto it = e.slowed.find(k); it != e.slowed.end()) return it->second.first;
+  auto slowed = rt::stretch(e.pcm.data(), e.pcm.size() / e.channels, e.channels, e.rate, speed);
+  const int id = nextBuffer_++;
+  const size_t bytes = handOver(id, slowed, e.channels, e.rate);
+  e.slowed[k] = {id, bytes};
+  bytes_ += bytes;
+  return id;
+}
+
+void WebAudio::setSpeed(double speed) {
+  if (!(speed > 0) || speed == speed_) return;
+  speed_ = speed;
+  // Copies at other speeds go (unless sounding); the pages made last get theirs now.
+  for (auto& [name, e] : entries_) {
+    bool sounding = false;
+    for (auto& [id, c] : chans_)
+      if (c.name == name && !c.stopped && now() < c.endUs) sounding = true;
+    if (sounding) continue;
+    for (auto it = e.slowed.begin(); it != e.slowed.end();) {
+      if (it->first == thousandths(speed)) {
+        ++it;
+        continue;
+      }
+      dravilo_js_audio_free(it->second.first);
+      bytes_ -= it->second.second;
+      it = e.slowed.erase(it);
+    }
+  }
+  for (auto& name : prepared_)
+    if (auto it = entries_.find(name); it != entries_.end() && it->second.state == State::Ready)
+      bufferAt(it->second, speed_);
+  trim();
 }
 
 // The time the player is at (a start made during a tick belongs to that tick's time).
@@ -186,7 +243,16 @@ void WebAudio::fetch(const std::string& name, Entry& e) {
 
 void WebAudio::prepare(const std::string& name) {
   if (!has(name)) return;
-  fetch(name, entries_[name]);
+  std::erase(prepared_, name);
+  prepared_.push_back(name);
+  if (prepared_.size() > 8) prepared_.erase(prepared_.begin());
+  Entry& e = entries_[name];
+  if (e.state == State::Ready) {
+    e.lastUse = ++useClock_;
+    bufferAt(e, speed_);
+    trim();
+  }
+  fetch(name, e);
 }
 
 void WebAudio::sync() {
@@ -211,14 +277,15 @@ void WebAudio::sync() {
 
 double WebAudio::contextTimeAt(int64_t us) const { return mapped_ ? us / 1e6 + offsetSec_ : -1; }
 
-void WebAudio::start(platform::ChannelId id, Chan& c, const Entry& e) {
+void WebAudio::start(platform::ChannelId id, Chan& c, Entry& e) {
   // Started on the context's clock at the player's time of the start: a start made ahead of
   // time (the loop runs the player a little ahead) sounds on the sample. One that is late (its
   // sound arrived after it, a slow step) starts now: a stream as far into itself as it is late,
   // so that it sounds where its timeline is; a single sound where it was asked to, ending later.
+  // Into a slowed copy the offset (in the sound's own time) is 1 / speed as far.
   double when = contextTimeAt(c.startUs);
-  double at = dravilo_js_audio_play(static_cast<double>(id), e.buffer, c.offsetMs / 1000.0, when, c.stream ? 1 : 0,
-                                    c.name.c_str());
+  double at = dravilo_js_audio_play(static_cast<double>(id), bufferAt(e, c.speed), c.offsetMs / c.speed / 1000.0, when,
+                                    c.stream ? 1 : 0, c.name.c_str());
   if (at == -2) return;  // a stream past its end
   c.started = true;
   c.contextStart = at;  // -1: the context is not running yet
@@ -246,13 +313,15 @@ std::optional<platform::ChannelId> WebAudio::play(const std::string& name, doubl
   int64_t t = now();
   offsetMs = std::max(0.0, offsetMs);
   platform::ChannelId id = next_++;
-  Chan c{name, stream, offsetMs, t, t + static_cast<int64_t>(std::max(0.0, s->second.ms - offsetMs) * 1000)};
+  Chan c{name, stream, offsetMs, t, t + static_cast<int64_t>(std::max(0.0, s->second.ms - offsetMs) * 1000 / speed_),
+         speed_};
   e.lastUse = ++useClock_;
   if (e.state == State::Ready)
     start(id, c, e);
   else
     fetch(name, e);
   chans_[id] = c;
+  if (e.state == State::Ready && c.speed != 1) trim();  // a copy slowed at this start counts
   std::erase_if(chans_, [&](const auto& kv) { return kv.second.stopped || kv.second.endUs < t - 1000000; });
   return id;
 }
@@ -283,7 +352,7 @@ nlohmann::json WebAudio::audible() const {
   int64_t t = now();
   for (auto& [id, c] : chans_) {
     if (c.stopped || t >= c.endUs) continue;
-    double ms = c.offsetMs + (t - c.startUs) / 1000.0;
+    double ms = c.offsetMs + (t - c.startUs) / 1000.0 * c.speed;
     out.push_back({{"name", c.name}, {"ms", std::round(ms * 100) / 100}});
   }
   return out;
@@ -311,17 +380,15 @@ void WebAudio::arrived(const std::string& name, const uint8_t* data, size_t size
     dravilo_js_log(("cannot decode the sound " + name).c_str());
     return;
   }
-  // Planar floats, as an AudioBuffer holds them.
-  std::vector<float> planar(static_cast<size_t>(frames) * channels);
-  for (int ch = 0; ch < channels; ++ch)
-    for (int i = 0; i < frames; ++i)
-      planar[static_cast<size_t>(ch) * frames + i] = pcm[static_cast<size_t>(i) * channels + ch] / 32768.0f;
+  e.pcm.assign(pcm, pcm + static_cast<size_t>(frames) * channels);
   std::free(pcm);
+  e.channels = channels;
+  e.rate = rate;
   e.buffer = nextBuffer_++;
-  dravilo_js_audio_buffer(e.buffer, planar.data(), frames, channels, rate);
-  e.bytes = planar.size() * sizeof(float);
+  e.bytes = handOver(e.buffer, e.pcm, channels, rate) + e.pcm.size() * sizeof(int16_t);
   e.state = State::Ready;
   bytes_ += e.bytes;
+  if (speed_ != 1) bufferAt(e, speed_);  // ahead of its start
   // Starts that came first begin now, as far in as the time since.
   for (auto& [id, c] : chans_)
     if (c.name == name && !c.started && !c.stopped && now() < c.endUs) start(id, c, e);
@@ -341,8 +408,9 @@ void WebAudio::trim() {
       if (!oldest || e.lastUse < oldest->lastUse) oldest = &e, oldestName = name;
     }
     if (!oldest) return;
-    dravilo_js_audio_free(oldest->buffer);
+    freeBuffers(*oldest);
     bytes_ -= oldest->bytes;
+    for (auto& [k, b] : oldest->slowed) bytes_ -= b.second;
     *oldest = Entry{};
   }
 }

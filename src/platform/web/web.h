@@ -65,13 +65,18 @@ class CanvasPainter : public rt::StageRenderer, public rt::TextMetrics {
 // arrives, as far into the sound as the time since the start, so that it stays on its
 // timeline; a single sound begins where it was asked to, late. Behind the first frame the
 // shortest sounds are fetched ahead, two at a time, up to half the budget.
+//
+// At a speech speed below 1 a sound plays as its slowed copy (rt::stretch, as on the desktop),
+// made from the decoded samples, which an entry keeps for that: when the sound arrives, when
+// a page asks for it (`prepare`), for the sounds prepared last when the speed changes, and
+// otherwise at its first start. Slowed copies count in the budget.
 class WebAudio : public platform::AudioBackend {
  public:
   struct Sound {
     std::string url;  // relative to the page
     int ms = 0;
   };
-  static constexpr size_t kDecodedBudget = size_t{64} << 20;  // bytes of float samples, ~12 min
+  static constexpr size_t kDecodedBudget = size_t{64} << 20;  // floats and samples, ~8 min
 
   WebAudio(std::map<std::string, Sound> sounds, const rt::Clock& clock, size_t budget = kDecodedBudget);
   ~WebAudio() override;
@@ -84,6 +89,7 @@ class WebAudio : public platform::AudioBackend {
   void stopAll() override;
   void prepare(const std::string& name) override;
   std::optional<rt::Micros> played(platform::ChannelId id, rt::Instant now) const override;
+  void setSpeed(double speed) override;
 
   // Samples the AudioContext's clock against the page's; the page calls it each time it hands
   // the app control (a step, input), so that every start and stop of that turn is mapped alike.
@@ -106,19 +112,26 @@ class WebAudio : public platform::AudioBackend {
     int buffer = 0;  // the page's AudioBuffer id
     size_t bytes = 0;
     uint64_t lastUse = 0;
+    std::vector<int16_t> pcm;  // interleaved, for the slowed copies
+    int channels = 1, rate = 22050;
+    std::map<int, std::pair<int, size_t>> slowed;  // speed in thousandths → (buffer, bytes)
   };
   struct Chan {
     std::string name;
     bool stream;
     double offsetMs;
     int64_t startUs, endUs;
+    double speed = 1;
     bool started = false;  // handed to WebAudio
     bool stopped = false;
     double contextStart = -1;  // the context's time (s) at which `offsetMs` sounds; -1: unknown
   };
   int64_t now() const;
   void fetch(const std::string& name, Entry& e);
-  void start(platform::ChannelId id, Chan& c, const Entry& e);
+  void start(platform::ChannelId id, Chan& c, Entry& e);
+  // The page's buffer for `e` at `speed`, slowed now when it is not yet.
+  int bufferAt(Entry& e, double speed);
+  void freeBuffers(Entry& e);
   void trim();
   std::map<std::string, Sound> sounds_;
   const rt::Clock& clock_;
@@ -135,6 +148,8 @@ class WebAudio : public platform::AudioBackend {
   int fetching_ = 0;
   int nextBuffer_ = 1;
   platform::ChannelId next_ = 1;
+  double speed_ = 1.0;
+  std::vector<std::string> prepared_;  // newest last
 };
 
 // Stores in localStorage, one key a store ("Dravilo:NAME"), written whole. A value that cannot
