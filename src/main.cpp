@@ -10,6 +10,8 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <SDL.h>
 
@@ -24,6 +26,7 @@
 #include "runtime/clip.h"
 #include "runtime/clock.h"
 #include "runtime/player.h"
+#include "shell/learner.h"
 
 #ifndef DRAVILO_VERSION
 #define DRAVILO_VERSION "0"
@@ -34,13 +37,17 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* kUsage =
-    "usage: dravilo [--data-dir DIR] [--pack DIR] [--page N] [--mute] [--screenshot FILE]\n"
+    "usage: dravilo [--data-dir DIR] [--pack DIR] [--page N] [--mute] [--setting NAME=VALUE]\n"
+    "               [--screenshot FILE]\n"
     "               [--tour DIR] [--headless --script FILE] [--version] [--help]\n"
     "\n"
     "  --data-dir DIR     the app's data folder (bookmarks, notifications); kept between runs\n"
     "  --pack DIR         the content pack (default: $DRAVILO_PACK, else pack/ beside the program)\n"
     "  --page N           open the book at page N\n"
     "  --mute             no sound\n"
+    "  --setting NAME=VALUE\n"
+    "                     a learner's setting for this run: speed=1|0.75|0.5,\n"
+    "                     repeatGap=0|1000|2000|item (may be given more than once)\n"
     "  --screenshot FILE  run briefly, save the stage as shown in the window as PNG, and quit\n"
     "  --tour DIR         save every page of the book as DIR/page-NN.png and a contact sheet\n"
     "                     DIR/contact.png, without a window\n"
@@ -51,6 +58,7 @@ const char* kUsage =
 struct Args {
   std::string dataDir, pack, screenshot, tour, script;
   std::optional<int> page;
+  std::vector<std::pair<std::string, std::string>> settings;
   bool mute = false, headless = false, version = false, help = false;
 };
 
@@ -74,6 +82,14 @@ std::optional<int> parse(int argc, char** argv, Args& a) {
       if (!value(a.pack)) return usageError("--pack needs a folder");
     } else if (s == "--screenshot") {
       if (!value(a.screenshot)) return usageError("--screenshot needs a file");
+    } else if (s == "--setting") {
+      std::string nv;
+      if (!value(nv)) return usageError("--setting needs NAME=VALUE");
+      auto eq = nv.find('=');
+      if (eq == std::string::npos) return usageError("--setting needs NAME=VALUE, not '" + nv + "'");
+      LearnerSettings check;
+      if (auto err = check.set(nv.substr(0, eq), nv.substr(eq + 1))) return usageError("--setting: " + *err);
+      a.settings.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
     } else if (s == "--tour") {
       if (!value(a.tour)) return usageError("--tour needs a folder");
     } else if (s == "--script") {
@@ -327,6 +343,7 @@ int runApp(const Args& a) {
     return 2;
   }
   if (!window || !runner.boot(lib)) return 1;
+  for (auto& [name, value] : a.settings) run.setSetting(name, value);
   if (std::getenv("DRAVILO_REPORT_FIRST_FRAME")) {
     // For the start-up benchmark: when the first frame is on screen, say so and stop.
     runner.onFirstFrame = [&runner] {

@@ -11,6 +11,7 @@ import json
 import os
 import shutil
 import subprocess
+import struct
 import sys
 import time
 
@@ -108,6 +109,54 @@ def case_tap_repeat(ctx):
         e2e.check(e2e.disk_peak(raw, after) == 0, "silence after the pause button")
     finally:
         app.stop()
+
+
+def heard_span(raw, start, limit_s):
+    """Seconds from the first to the end of the last 20-ms block that is not silent, in what the
+    device received from byte `start` on (limit_s seconds at most)."""
+    with open(raw, "rb") as f:
+        f.seek(start - start % 2)
+        data = f.read(int(limit_s * BYTES_PER_S))
+    block = BYTES_PER_S // 50 // 2 * 2
+    first = last = None
+    for i in range(0, len(data) - block + 1, block):
+        n = block // 2
+        if max(abs(v) for v in struct.unpack("<%dh" % n, data[i:i + block])) > 300:
+            first = i if first is None else first
+            last = i + block
+    return 0.0 if first is None else (last - first) / BYTES_PER_S
+
+
+def case_tap_slowed(ctx):
+    """At the learner's 0.75x, a tapped segment reaches the device 4/3 as long as at 1x."""
+    pack = ctx.real_pack()
+    page, button = 12, "**/btnCon1/btn2"
+    r = ctx.driver(pack, "tap mcPlay\nwait 1600\ngoto %d\nwait 300\nget %s\nget mcCon/mcSound1\nget mcLoop\n"
+                   % (page, button))
+    if len(r) < 3 or any("error" in x for x in r):
+        raise e2e.Skip("page %d has no %s yet: %s" % (page, button, r))
+    btn, track, loop = r
+    start, end = segment_frames(pack, track["symbol"], "_2")
+    seg_s = (end - start) / FPS
+    ctx.x()
+    spans = {}
+    for speed in ("1", "0.75"):
+        raw = os.path.join(ctx.tmp, "slowed-%s.raw" % speed)
+        app = e2e.App(ctx, ["--pack", pack, "--data-dir", ctx.data("slowed" + speed), "--page", str(page),
+                            "--setting", "speed=" + speed], audio_file=raw)
+        try:
+            app.settle(2.0)
+            app.click(*center(loop))  # looping off: one pass to measure
+            mark = wait_silence(raw)
+            app.click(*center(btn))
+            time.sleep(seg_s / float(speed) + 1.0)
+            spans[speed] = heard_span(raw, mark, seg_s / float(speed) + 1.0)
+        finally:
+            app.stop()
+    print("heard: %.3f s at 1x, %.3f s at 0.75x (segment %.2f s)" % (spans["1"], spans["0.75"], seg_s))
+    e2e.check(spans["1"] > 0.2, "the segment is heard at 1x (%.2f s)" % spans["1"])
+    ratio = spans["0.75"] / spans["1"]
+    e2e.check(abs(ratio - 4 / 3) < 0.1, "at 0.75x it is heard 4/3 as long (%.3f times)" % ratio)
 
 
 def panel_difference(ctx, app, pic, pack, script, panel):
@@ -221,7 +270,8 @@ def main():
     a = A()
     a.dravilo, a.fixture, a.pack = dravilo, os.path.join(HERE, "fixture"), pack
     ctx = e2e.Ctx(a)
-    return e2e.run_case(ctx, {"tap_repeat": case_tap_repeat, "game_level_one": case_game_level_one}[case])
+    cases = {"tap_repeat": case_tap_repeat, "tap_slowed": case_tap_slowed, "game_level_one": case_game_level_one}
+    return e2e.run_case(ctx, cases[case])
 
 
 if __name__ == "__main__":
