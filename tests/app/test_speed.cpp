@@ -142,6 +142,28 @@ TEST(Speed, TheLearnerWinsOverAWaitingGap) {
   }
 }
 
+TEST(Speed, AHeadingClipKeepsPaceWithItsSlowedNarration) {
+  REQUIRE_PACK();
+  // Page 42's board: its narration and the heading clip beside it, over 1.5 s.
+  for (const char* speed : {"1", "0.75", "0.5"}) {
+    SCOPED_TRACE(speed);
+    lt::App app;
+    app.gotoPage(42);
+    ASSERT_TRUE(app.run(std::string("setting speed ") + speed).is_null());
+    rt::Clip* head = app.track("mcHeadSnd");
+    ASSERT_NE(head, nullptr);
+    app.tap("**/btn_takhtino11");
+    ASSERT_EQ(head->currentFrame(), 2);
+    app.wait(1500);
+    const double s = std::stod(speed);
+    EXPECT_NEAR(head->currentFrame() - 2, 36 * s, 1.5);
+    // The narration has gone as far into itself as the clip has.
+    auto a = app.session().audio().audible();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_NEAR(a[0].msPlayed, 1500 * s, 1);
+  }
+}
+
 TEST(Speed, ChangedWhileAStreamSoundsThePlayheadAndTheSoundStayTogether) {
   REQUIRE_PACK();
   Chart c("1");
