@@ -147,6 +147,7 @@ WebAudio::WebAudio(std::map<std::string, Sound> sounds, const rt::Clock& clock, 
 }
 
 void WebAudio::fetchAhead() {
+  slowAhead();
   while (fetching_ < 2 && !ahead_.empty()) {
     std::string name = ahead_.back();
     ahead_.pop_back();
@@ -220,10 +221,23 @@ void WebAudio::setSpeed(double speed) {
       it = e.slowed.erase(it);
     }
   }
-  for (auto& name : prepared_)
-    if (auto it = entries_.find(name); it != entries_.end() && it->second.state == State::Ready)
-      bufferAt(it->second, speed_);
+  // The pages made last, newest first, one a frame.
+  toSlow_.assign(prepared_.rbegin(), prepared_.rend());
   trim();
+}
+
+void WebAudio::slowAhead() {
+  while (!toSlow_.empty()) {
+    std::string name = toSlow_.front();
+    toSlow_.pop_front();
+    auto it = entries_.find(name);
+    if (speed_ == 1 || it == entries_.end() || it->second.state != State::Ready ||
+        it->second.slowed.count(thousandths(speed_)))
+      continue;
+    bufferAt(it->second, speed_);
+    trim();
+    return;
+  }
 }
 
 // The time the player is at (a start made during a tick belongs to that tick's time).
@@ -249,8 +263,7 @@ void WebAudio::prepare(const std::string& name) {
   Entry& e = entries_[name];
   if (e.state == State::Ready) {
     e.lastUse = ++useClock_;
-    bufferAt(e, speed_);
-    trim();
+    toSlow_.push_front(name);
   }
   fetch(name, e);
 }
@@ -388,7 +401,7 @@ void WebAudio::arrived(const std::string& name, const uint8_t* data, size_t size
   e.bytes = handOver(e.buffer, e.pcm, channels, rate) + e.pcm.size() * sizeof(int16_t);
   e.state = State::Ready;
   bytes_ += e.bytes;
-  if (speed_ != 1) bufferAt(e, speed_);  // ahead of its start
+  if (speed_ != 1) toSlow_.push_front(name);  // ahead of its start
   // Starts that came first begin now, as far in as the time since.
   for (auto& [id, c] : chans_)
     if (c.name == name && !c.started && !c.stopped && now() < c.endUs) start(id, c, e);

@@ -3,6 +3,7 @@
 // own services. The JavaScript half is dravilo_library.js; the page's glue is site/app.js.
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,9 +68,10 @@ class CanvasPainter : public rt::StageRenderer, public rt::TextMetrics {
 // shortest sounds are fetched ahead, two at a time, up to half the budget.
 //
 // At a speech speed below 1 a sound plays as its slowed copy (rt::stretch, as on the desktop),
-// made from the decoded samples, which an entry keeps for that: when the sound arrives, when
-// a page asks for it (`prepare`), for the sounds prepared last when the speed changes, and
-// otherwise at its first start. Slowed copies count in the budget.
+// made from the decoded samples, which an entry keeps for that. Ahead, one sound a frame, so
+// that no frame slows many: a sound that arrives, one a page asks for (`prepare`), and the
+// sounds prepared last when the speed changes; a start that comes first slows its sound itself.
+// Slowed copies count in the budget.
 class WebAudio : public platform::AudioBackend {
  public:
   struct Sound {
@@ -99,7 +101,8 @@ class WebAudio : public platform::AudioBackend {
 
   // The page has fetched a sound's file (or failed to: data null).
   void arrived(const std::string& name, const uint8_t* data, size_t size);
-  // Fetches the next of the shortest sounds while fewer than two fetches are out.
+  // Once a frame: slows one sound that is wanted slowed, then fetches the next of the shortest
+  // sounds while fewer than two fetches are out.
   void fetchAhead();
   size_t decodedBytes() const { return bytes_; }
   // Everything audible now: name and ms into the sound.
@@ -150,6 +153,8 @@ class WebAudio : public platform::AudioBackend {
   platform::ChannelId next_ = 1;
   double speed_ = 1.0;
   std::vector<std::string> prepared_;  // newest last
+  std::deque<std::string> toSlow_;     // to slow ahead, one a frame
+  void slowAhead();
 };
 
 // Stores in localStorage, one key a store ("Dravilo:NAME"), written whole. A value that cannot
