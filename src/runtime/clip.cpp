@@ -50,6 +50,7 @@ bool Clip::streamSounding() const {
 void Clip::play() {
   if (playing_ && (clockFollowing_ || !hasStream())) return;
   playing_ = true;
+  notePace();
   silenced_ = false;
   if (hasStream() && onStage()) startStream();
 }
@@ -82,6 +83,7 @@ void Clip::gotoFrame(int frame, bool play) {
   settle(frame, &created);
   ++serial_;
   playing_ = play;
+  if (play) notePace();
   if (play) {
     silenced_ = false;
     if (hasStream() && onStage()) startStream();
@@ -325,6 +327,11 @@ void Clip::silence() {
   silenced_ = true;
 }
 
+void Clip::notePace() {
+  // A clip paced by speech keeps the speed the speech beside it started with.
+  if (pacedBySpeech) paceSpeed_ = Player::exists() ? Player::get().speechSpeed() : 1.0;
+}
+
 void Clip::speedChanged() {
   if (clockFollowing_ && onStage()) startStream();
 }
@@ -358,8 +365,8 @@ std::optional<Clip::Entered> Clip::advanceForTick() {
     return std::nullopt;
   }
   if (clockFollowing_ && Player::exists() && streamFramesDue(Player::get().now()) <= 0) return std::nullopt;
-  if (pacedBySpeech && !clockFollowing_ && Player::exists() && Player::get().speechSpeed() != 1) {
-    pace_ += Player::get().speechSpeed();
+  if (pacedBySpeech && !clockFollowing_ && paceSpeed_ != 1) {
+    pace_ += paceSpeed_;
     if (pace_ < 1 - 1e-9) return std::nullopt;
     pace_ -= 1;
   }

@@ -61,7 +61,8 @@ class Clip : public Container {
   // The speech speed changed: a sounding stream starts again at the frame shown.
   void speedChanged();
   // A clip without a stream of its own that runs beside speech (a heading beside its
-  // narration): it steps at the speech speed's share of the frame rate.
+  // narration): it steps at the speech speed's share of the frame rate, the speed it was
+  // started at, as the single sound beside it keeps the speed it began with.
   bool pacedBySpeech = false;
 
   void stageChanged(bool onStage) override;
@@ -108,7 +109,9 @@ class Clip : public Container {
   int64_t streamFramesShown_ = 0;
   bool clockFollowing_ = false;
   bool silenced_ = false;
+  void notePace();
   double pace_ = 0;  // a clip paced by speech: the share of a frame step gathered so far
+  double paceSpeed_ = 1;
 };
 
 // A button: the target of pointer events on any of its children. Its timeline holds at frame 1.

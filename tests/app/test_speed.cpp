@@ -161,6 +161,10 @@ TEST(Speed, AHeadingClipKeepsPaceWithItsSlowedNarration) {
     auto a = app.session().audio().audible();
     ASSERT_EQ(a.size(), 1u);
     EXPECT_NEAR(a[0].msPlayed, 1500 * s, 1);
+    // A speed changed now: the narration finishes at its speed, and the clip with it.
+    ASSERT_TRUE(app.run("setting speed 1").is_null());
+    app.wait(1000);
+    EXPECT_NEAR(head->currentFrame() - 2, 60 * s, 1.5);
   }
 }
 
