@@ -50,6 +50,12 @@ class RecordingAudio : public platform::AudioBackend {
   const std::vector<Start>& starts() const { return starts_; }
   int globalStops() const { return globalStops_; }
 
+  // Sounds made while the app runs (the learner's recordings), whose samples are kept here.
+  bool setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) override;
+  std::vector<float> peaks(const std::string& name, double fromMs, double toMs, int bins) override;
+  // The packaged sounds' files (absolute), read for their waveforms where a decoder is built in.
+  void setFiles(std::map<std::string, std::string> files) { files_ = std::move(files); }
+
  private:
   rt::Instant now() const;
   struct Chan {
@@ -67,6 +73,9 @@ class RecordingAudio : public platform::AudioBackend {
   platform::ChannelId next_ = 1;
   int globalStops_ = 0;
   std::optional<double> deviceRate_;
+  std::map<std::string, platform::Pcm> pcm_;
+  std::map<std::string, std::string> files_;
+  std::map<std::string, platform::Pcm> decoded_;  // the last few packaged sounds read
 };
 
 // A dialog that stays open until the caller answers it.

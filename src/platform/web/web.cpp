@@ -39,6 +39,10 @@ int dravilo_js_share(const char* subject, const char* message, const uint8_t* rg
 int dravilo_js_open(const char* url);
 int dravilo_js_mail(const char* url);
 void dravilo_js_keep_awake(int on);
+void dravilo_js_capture_start();
+int dravilo_js_capture_stop(int maxMs);
+int dravilo_js_capture_rate();
+void dravilo_js_capture_take(int16_t* out, int n);
 void dravilo_js_log(const char* line);
 }
 
@@ -559,5 +563,57 @@ void PageRatePrompt::prompt() {
 void PageServices::keepAwake(bool on) { dravilo_js_keep_awake(on); }
 
 void PageServices::debug(const std::string& line) { dravilo_js_log(line.c_str()); }
+
+// ---------------------------------------------------------------- the learner's recordings
+
+bool WebAudio::setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) {
+  if (rate <= 0 || samples.empty()) return false;
+  // The sound of that name before it, silenced and let go.
+  for (auto& [id, c] : chans_)
+    if (c.name == name && !c.stopped) {
+      c.stopped = true;
+      if (c.started) dravilo_js_audio_stop(static_cast<double>(id));
+    }
+  if (auto old = entries_.find(name); old != entries_.end()) {
+    if (old->second.state == State::Ready) {
+      dravilo_js_audio_free(old->second.buffer);
+      bytes_ -= old->second.bytes;
+    }
+    entries_.erase(old);
+  }
+  std::vector<float> f(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) f[i] = samples[i] / 32768.0f;
+  Entry e;
+  e.buffer = nextBuffer_++;
+  dravilo_js_audio_buffer(e.buffer, f.data(), static_cast<int>(f.size()), 1, rate);
+  e.bytes = f.size() * sizeof(float);
+  e.state = State::Ready;
+  e.lastUse = ++useClock_;
+  bytes_ += e.bytes;
+  entries_[name] = e;
+  sounds_[name] = Sound{"", static_cast<int>(static_cast<int64_t>(samples.size()) * 1000 / rate)};
+  return true;
+}
+
+void PageCapture::start(std::function<void(platform::CaptureRefusal)> onRefused) {
+  onRefused_ = std::move(onRefused);
+  dravilo_js_capture_start();
+}
+
+platform::Pcm PageCapture::stop(int maxMs) {
+  platform::Pcm out;
+  int n = dravilo_js_capture_stop(std::max(0, maxMs));
+  if (n <= 0) return out;
+  out.rate = dravilo_js_capture_rate();
+  out.samples.resize(static_cast<size_t>(n));
+  dravilo_js_capture_take(out.samples.data(), n);
+  return out;
+}
+
+void PageCapture::refused(bool denied) {
+  auto f = std::move(onRefused_);
+  onRefused_ = nullptr;
+  if (f) f(denied ? platform::CaptureRefusal::Denied : platform::CaptureRefusal::NoDevice);
+}
 
 }  // namespace web

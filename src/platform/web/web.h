@@ -90,6 +90,8 @@ class WebAudio : public platform::AudioBackend {
   void sync();
   // The context's time (s) at the page's time `us`; -1 while the context is not running.
   double contextTimeAt(int64_t us) const;
+  // The learner's recordings, handed to the page as AudioBuffers of their own.
+  bool setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) override;
 
   // The page has fetched a sound's file (or failed to: data null).
   void arrived(const std::string& name, const uint8_t* data, size_t size);
@@ -241,5 +243,22 @@ class PageRatePrompt : public platform::RatePrompt {
 using platform::mailtoUrl;
 // True for an absolute http or https address.
 bool webAddress(const std::string& url);
+
+// ---------------------------------------------------------------- the microphone
+
+// The microphone through getUserMedia. The page asks the learner at the first start (the
+// browser remembers the answer), records the input while held and hands the samples over at
+// stop; the stream is let go after each recording. A refusal, which may come after the
+// release, arrives through `refused`.
+class PageCapture : public platform::CaptureService {
+ public:
+  void start(std::function<void(platform::CaptureRefusal)> onRefused) override;
+  platform::Pcm stop(int maxMs) override;
+  // From the page: no device (or no getUserMedia), or the learner said no.
+  void refused(bool denied);
+
+ private:
+  std::function<void(platform::CaptureRefusal)> onRefused_;
+};
 
 }  // namespace web
