@@ -40,7 +40,6 @@ struct WebApp {
     rt::Platform p;
     p.audio = audio.get();
     p.log = &services;
-    p.capture = &capture;
     p.text = &painter;
     p.renderer = &painter;
     platform::Services s;
@@ -52,6 +51,7 @@ struct WebApp {
     s.rate = rate.get();
     s.browser = &services;
     s.keepAwake = &services;
+    s.capture = &capture;
     services.keepAwake(true);
     // A tab that was hidden does not replay the frames it missed.
     app::StartOptions o;

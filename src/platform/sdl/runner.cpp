@@ -115,7 +115,6 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
   } else {
     capture_ = std::make_unique<SdlCapture>();
   }
-  p.capture = capture_.get();
   p.text = metrics_.get();
   p.renderer = offscreen_.get();
   platform::Services s;
@@ -127,6 +126,7 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
   s.rate = rate_.get();
   s.browser = services_.get();
   s.keepAwake = services_.get();
+  s.capture = capture_.get();
   services_->keepAwake(true);
   if (o_.start) {
     player_ = o_.start(clock_, p, s, lib_);
