@@ -321,6 +321,7 @@ void WebAudio::arrived(const std::string& name, const uint8_t* data, size_t size
     for (int i = 0; i < frames; ++i)
       planar[static_cast<size_t>(ch) * frames + i] = pcm[static_cast<size_t>(i) * channels + ch] / 32768.0f;
   std::free(pcm);
+  keepLoudness(name, planar, frames, rate);
   e.buffer = nextBuffer_++;
   dravilo_js_audio_buffer(e.buffer, planar.data(), frames, channels, rate);
   e.bytes = planar.size() * sizeof(float);
@@ -593,6 +594,30 @@ bool WebAudio::setPcm(const std::string& name, const std::vector<int16_t>& sampl
   entries_[name] = e;
   sounds_[name] = Sound{"", static_cast<int>(static_cast<int64_t>(samples.size()) * 1000 / rate)};
   return true;
+}
+
+void WebAudio::keepLoudness(const std::string& name, const std::vector<float>& planar, int frames, int rate) {
+  const int per = std::max(1, rate / 100);
+  std::vector<float> out(static_cast<size_t>((frames + per - 1) / per), 0.0f);
+  for (int i = 0; i < frames; ++i) {
+    float& cell = out[static_cast<size_t>(i / per)];
+    cell = std::max(cell, std::abs(planar[static_cast<size_t>(i)]));  // the first channel
+  }
+  loudness_[name] = std::move(out);
+}
+
+std::vector<float> WebAudio::peaks(const std::string& name, double fromMs, double toMs, int bins) {
+  auto it = loudness_.find(name);
+  if (it == loudness_.end() || bins <= 0 || toMs <= fromMs) return {};
+  const std::vector<float>& l = it->second;
+  std::vector<float> out(static_cast<size_t>(bins), 0.0f);
+  const double per = (toMs - fromMs) / bins / 10.0;  // cells of 10 ms a bin
+  for (int b = 0; b < bins; ++b) {
+    size_t a = static_cast<size_t>(std::max(0.0, fromMs / 10.0 + b * per));
+    size_t z = std::max(a + 1, static_cast<size_t>(std::max(0.0, fromMs / 10.0 + (b + 1) * per)));
+    for (size_t k = a; k < z && k < l.size(); ++k) out[static_cast<size_t>(b)] = std::max(out[static_cast<size_t>(b)], l[k]);
+  }
+  return out;
 }
 
 void PageCapture::start(std::function<void(platform::CaptureRefusal)> onRefused) {

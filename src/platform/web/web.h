@@ -92,6 +92,8 @@ class WebAudio : public platform::AudioBackend {
   double contextTimeAt(int64_t us) const;
   // The learner's recordings, handed to the page as AudioBuffers of their own.
   bool setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) override;
+  // From each decoded sound's loudness, kept at 100 values a second (the page keeps its samples).
+  std::vector<float> peaks(const std::string& name, double fromMs, double toMs, int bins) override;
 
   // The page has fetched a sound's file (or failed to: data null).
   void arrived(const std::string& name, const uint8_t* data, size_t size);
@@ -133,6 +135,9 @@ class WebAudio : public platform::AudioBackend {
   size_t bytes_ = 0;
   uint64_t useClock_ = 0;
   std::vector<std::string> ahead_;  // shortest first, what is left to fetch ahead
+  // Each decoded sound's peak per 10 ms, for its waveform.
+  std::map<std::string, std::vector<float>> loudness_;
+  void keepLoudness(const std::string& name, const std::vector<float>& planar, int frames, int rate);
   size_t aheadBytes_ = 0;
   int fetching_ = 0;
   int nextBuffer_ = 1;
