@@ -571,10 +571,7 @@ bool WebAudio::setPcm(const std::string& name, const std::vector<int16_t>& sampl
   if (rate <= 0 || samples.empty()) return false;
   // The sound of that name before it, silenced and let go.
   for (auto& [id, c] : chans_)
-    if (c.name == name && !c.stopped) {
-      c.stopped = true;
-      if (c.started) dravilo_js_audio_stop(static_cast<double>(id));
-    }
+    if (c.name == name && !c.stopped) stop(id);
   if (auto old = entries_.find(name); old != entries_.end()) {
     if (old->second.state == State::Ready) {
       dravilo_js_audio_free(old->second.buffer);
