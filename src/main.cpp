@@ -39,7 +39,7 @@ namespace {
 const char* kUsage =
     "usage: dravilo [--data-dir DIR] [--pack DIR] [--page N] [--mute] [--setting NAME=VALUE]\n"
     "               [--screenshot FILE]\n"
-    "               [--tour DIR] [--headless --script FILE] [--version] [--help]\n"
+    "               [--tour DIR] [--headless --script FILE] [--capture-file WAV] [--version] [--help]\n"
     "\n"
     "  --data-dir DIR     the app's data folder (bookmarks, notifications); kept between runs\n"
     "  --pack DIR         the content pack (default: $DRAVILO_PACK, else pack/ beside the program)\n"
@@ -53,10 +53,11 @@ const char* kUsage =
     "                     DIR/contact.png, without a window\n"
     "  --headless --script FILE\n"
     "                     run the command script FILE ('-': standard input) without a window,\n"
-    "                     one JSON answer a line\n";
+    "                     one JSON answer a line\n"
+    "  --capture-file WAV the microphone records from this WAV file instead of a device\n";
 
 struct Args {
-  std::string dataDir, pack, screenshot, tour, script;
+  std::string dataDir, pack, screenshot, tour, script, captureFile;
   std::optional<int> page;
   std::vector<std::pair<std::string, std::string>> settings;
   bool mute = false, headless = false, version = false, help = false;
@@ -94,6 +95,8 @@ std::optional<int> parse(int argc, char** argv, Args& a) {
       if (!value(a.tour)) return usageError("--tour needs a folder");
     } else if (s == "--script") {
       if (!value(a.script)) return usageError("--script needs a file (or -)");
+    } else if (s == "--capture-file") {
+      if (!value(a.captureFile)) return usageError("--capture-file needs a WAV file");
     } else if (s == "--page") {
       std::string n;
       if (!value(n)) return usageError("--page needs a number");
@@ -229,6 +232,7 @@ int runHeadless(const Args& a) {
   o.pack = pack;
   o.dataDir = a.dataDir;
   o.script = a.script;
+  o.captureFile = a.captureFile;
   o.renderer = &renderer;
   o.text = &metrics;
   if (a.script == "-") return driver::run(o, std::cin, std::cout);
@@ -311,6 +315,7 @@ int runApp(const Args& a) {
   o.dataDir = a.dataDir.empty() ? defaultDataDir() : a.dataDir;
   if (o.dataDir.empty()) return 1;
   o.mute = a.mute;
+  o.captureFile = a.captureFile;
   o.needDisplay = a.screenshot.empty();
   {
     std::error_code ec;

@@ -24,6 +24,7 @@ struct WebApp {
   std::unique_ptr<web::PageNotifications> notes;
   std::unique_ptr<web::PageRatePrompt> rate;
   web::PageServices services;
+  web::PageCapture capture;
   std::unique_ptr<web::WebAudio> audio;
   std::shared_ptr<rt::Library> lib;
   std::unique_ptr<app::App> run;  // this run's state: declared before the player, outlives it
@@ -50,6 +51,7 @@ struct WebApp {
     s.rate = rate.get();
     s.browser = &services;
     s.keepAwake = &services;
+    s.capture = &capture;
     services.keepAwake(true);
     // A tab that was hidden does not replay the frames it missed.
     app::StartOptions o;
@@ -255,6 +257,11 @@ EMSCRIPTEN_KEEPALIVE void dravilo_invalidate() {
 
 EMSCRIPTEN_KEEPALIVE void dravilo_sound_data(const char* name, const uint8_t* data, int size) {
   if (g) g->audio->arrived(name, data, size > 0 ? static_cast<size_t>(size) : 0);
+}
+
+// The microphone could not be had: 1 the learner refused it, 0 there is none.
+EMSCRIPTEN_KEEPALIVE void dravilo_capture_refused(int denied) {
+  if (g) g->capture.refused(denied != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE int dravilo_dialog_answer(int id, const char* text) { return g && g->dialog.answer(id, text); }

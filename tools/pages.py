@@ -246,8 +246,10 @@ def main_timeline(b, ui):
     prev, _ = pill(b, "main.btnPrev", bar["prev"], w=130, style="bar", size=28)
     nxt, _ = pill(b, "main.btnNext", bar["next"], w=130, style="bar", size=28)
     pause, _ = pill(b, "main.btnPause", bar["pause"], w=100, style="bar", size=24)
+    # The page number leaves room on its left for the microphone control (made by the app, the
+    # round button of record and compare, centred at x 315).
     page_b = b.sym("main.btnPage", kind="button", placements=[
-        L.rect(200, 88, "#2b7a74", r=14, stroke=L.ACCENT, sw=2)])
+        L.rect(108, 88, "#2b7a74", r=14, stroke=L.ACCENT, sw=2)])
     b.sym("mcLoop", frames=2, actions={1: "stop", 2: "stop"}, placements=[
         L.rect(100, 88, "#2b7a74", r=14),
         L.rect(100, 88, L.ACCENT, r=14, **{"from": 1, "to": 1}),
@@ -264,8 +266,8 @@ def main_timeline(b, ui):
           L.place(back, 12, 16, "btnBack", **f12),
           L.place(prev, 12, by, "btnPrev", **f12),
           L.place(pause, 158, by, "btnPause", **f12),
-          L.place(page_b, 275, by, "btnPage", **f12),
-          L.text("01", "latin", 40, "#ffffff", 275, by + 14, 200, 60, name="txtPage",
+          L.place(page_b, 370, by, "btnPage", **f12),
+          L.text("01", "latin", 40, "#ffffff", 370, by + 14, 108, 60, name="txtPage",
                  mouse=False, **f12),
           L.place("mcLoop", 492, by, "mcLoop", **f12),
           L.place(nxt, W - 142, by, "btnNext", **f12),

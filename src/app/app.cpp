@@ -2,6 +2,7 @@
 
 #include "book/register.h"
 #include "content/pack.h"
+#include "lessons/recorder.h"
 #include "lessons/register.h"
 #include "practice/register.h"
 #include "runtime/player.h"
@@ -67,6 +68,9 @@ nlohmann::json App::stateJson() const {
   s["bookmarks"] = marks;
   s["speed"] = state_.settings.speed;
   s["repeatGap"] = state_.settings.repeatGapJson();
+  // Record and compare: the length of the current model item's last recording.
+  int rec = lessons::recordingMsOfModel(state_);
+  s["recording"] = rec >= 0 ? json(rec) : json(nullptr);
   return s;
 }
 

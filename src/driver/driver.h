@@ -19,6 +19,9 @@ struct Options {
   // Platform services to leave out, as a platform without them runs: any of "dialog",
   // "notifications", "share", "mail", "rate".
   std::vector<std::string> without;
+  // A WAV file that feeds the microphone (recorded for as long as it is held); empty: no
+  // microphone.
+  std::string captureFile;
 };
 
 // Boots the app on the headless backend and runs the script; one JSON object a line for

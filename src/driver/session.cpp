@@ -31,6 +31,15 @@ Session::Session(const Options& o) : opts_(o) {
   std::map<std::string, int> lengths;
   for (auto& [name, info] : library_->sounds) lengths[name] = info.ms;
   audio_.setLengths(std::move(lengths));
+  std::map<std::string, std::string> files;
+  for (auto& [name, info] : library_->sounds) files[name] = (std::filesystem::path(o.pack) / info.file).string();
+  audio_.setFiles(std::move(files));
+  // The microphone records on the virtual clock.
+  auto now = [this] { return player_ ? player_->now() : clock_.now(); };
+  if (o.captureFile.empty())
+    capture_ = std::make_unique<platform::FileCapture>(std::nullopt, now);
+  else
+    capture_ = std::make_unique<platform::FileCapture>(o.captureFile, now);
   // A fixed wall clock start keeps runs repeatable: 2026-01-01 09:00 UTC.
   clock_.setWallBase(1767258000000);
 }
@@ -57,12 +66,14 @@ void Session::boot() {
   s.rate = &services_;
   s.browser = &services_;
   s.keepAwake = &services_;
+  s.capture = capture_.get();
   for (const auto& w : opts_.without) {
     if (w == "dialog") s.dialog = nullptr;
     if (w == "notifications") s.notifications = nullptr;
     if (w == "share") s.share = nullptr;
     if (w == "mail") s.mail = nullptr;
     if (w == "rate") s.rate = nullptr;
+    if (w == "capture") s.capture = nullptr;
   }
   player_ = app::start(*app_, clock_, p, s, library_);
 }

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "driver/commands.h"
 #include "driver/driver.h"
+#include "platform/capture_file.h"
 #include "platform/headless/headless.h"
 #include "platform/store.h"
 #include "runtime/clock.h"
@@ -49,6 +50,8 @@ class Session : public Host {
   headless::RecordingNotifications& notifications() { return notes_; }
   headless::RecordingServices& services() { return services_; }
   platform::FileStoreProvider& stores() { return *stores_; }
+  // The microphone: fed from a WAV file, or none.
+  platform::FileCapture& capture() { return *capture_; }
 
  private:
   Options opts_;
@@ -58,6 +61,7 @@ class Session : public Host {
   headless::RecordingNotifications notes_;
   headless::RecordingServices services_;
   std::unique_ptr<platform::FileStoreProvider> stores_;
+  std::unique_ptr<platform::FileCapture> capture_;
   std::shared_ptr<rt::Library> library_;
   // The run goes before its state: the player is declared after the app.
   std::unique_ptr<app::App> app_;

@@ -4,6 +4,7 @@
 
 #include "lessons/audio.h"
 #include "lessons/drift.h"
+#include "lessons/recorder.h"
 #include "runtime/player.h"
 #include "shell/belmaro.h"
 
@@ -48,6 +49,7 @@ void LessonPage::entry() {
   stop();
   app_.stopAllSound();
   if (!row_.narration.empty()) app_.playIntoChannel(narration_);
+  offerMicrophone(app_, *this);
   for (auto& w : row_.wires) {
     if (w.act == Act::Segment) {
       auto* cont = dynamic_cast<rt::Container*>(childByName(w.instance));
@@ -81,6 +83,7 @@ void LessonPage::act(const Wire& w, const std::string& buttonName) {
     case Act::Single:
       app_.stopAllSound();
       app_.playIntoChannel(w.arg == row_.narration ? narration_ : rt::Sound(w.arg));
+      app_.noteTappedSound(w.arg);
       app_.showPause();
       return;
     case Act::Board:
@@ -134,6 +137,7 @@ void LessonPage::segment(const Wire& w, const std::string& buttonName) {
     if (auto* ind = child<rt::Clip>(w.clip)) ind->gotoAndPlay(label);
   app_.showPause();
   app_.FRAME_STR = label;
+  if (track) app_.noteTappedSegment(track, label);
 }
 
 }  // namespace lessons

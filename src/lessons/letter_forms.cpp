@@ -1,5 +1,7 @@
 #include "lessons/letter_forms.h"
 
+#include "lessons/recorder.h"
+
 #include <iterator>
 
 #include "lessons/audio.h"
@@ -36,6 +38,7 @@ void playWithPause(AppState& app, const rt::Sound& s) {
   app.stopAllSound();
   app.playIntoChannel(s);
   app.showPause();
+  app.noteTappedSound(s.name());
 }
 }  // namespace
 
@@ -52,6 +55,7 @@ CharsForms::CharsForms(std::shared_ptr<const rt::Symbol> s, AppState& app, bool 
 void CharsForms::entry() {
   stop();
   app_.stopAllSound();
+  offerMicrophone(app_, *this);
   if (!narration_.name().empty()) {
     app_.playIntoChannel(narration_);
     if (auto* b = childByName("btnMufradaat"))

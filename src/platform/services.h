@@ -77,6 +77,30 @@ class KeepAwake {
   virtual void keepAwake(bool on) = 0;
 };
 
+// ---------------------------------------------------------------- the microphone
+
+// Mono 16-bit samples at `rate` per second.
+struct Pcm {
+  std::vector<int16_t> samples;
+  int rate = 0;
+  int ms() const { return rate > 0 ? static_cast<int>(static_cast<int64_t>(samples.size()) * 1000 / rate) : 0; }
+};
+
+// Why the microphone gives nothing: there is none (or it cannot be opened), or the learner (or
+// the browser) refused it.
+enum class CaptureRefusal { NoDevice, Denied };
+
+// Records the learner from the microphone. One recording at a time: `start`, then `stop`.
+class CaptureService {
+ public:
+  virtual ~CaptureService() = default;
+  // Starts recording. When no recording can be made, `onRefused` is called with the reason,
+  // at once or later (a browser asks the learner first); `stop` then gives nothing.
+  virtual void start(std::function<void(CaptureRefusal)> onRefused) = 0;
+  // Stops and gives what was captured since `start`, at most `maxMs` of it (empty when nothing was).
+  virtual Pcm stop(int maxMs) = 0;
+};
+
 using Log = rt::Log;
 
 class StoreProvider;
@@ -107,6 +131,7 @@ struct Services {
   RatePrompt* rate = nullptr;
   UrlOpener* browser = nullptr;
   KeepAwake* keepAwake = nullptr;
+  CaptureService* capture = nullptr;  // the microphone
   const AssetReader* assets = nullptr;
   // The reader to use: `assets`, or the file system's.
   const AssetReader& reader() const { return assets ? *assets : fileAssets(); }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/time.h"
 
@@ -36,6 +37,14 @@ class AudioBackend {
   // over s, and `played` counts the device's time, not the sound's. A backend that makes its
   // slowed sounds ahead makes the prepared ones now.
   virtual void setSpeed(double speed) {}
+
+  // Sounds made while the app runs (the learner's recordings): mono 16-bit samples at `rate`,
+  // registered under `name` (replacing a sound of that name, which stops) so that `play`,
+  // `has` and `lengthMs` know them. False where the backend cannot keep them.
+  virtual bool setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) { return false; }
+  // The loudness of `name` from `fromMs` to `toMs` in `bins` equal parts, each the peak
+  // (0 to 1) of its part; empty when the samples are not known here.
+  virtual std::vector<float> peaks(const std::string& name, double fromMs, double toMs, int bins) { return {}; }
 };
 
 }  // namespace rt

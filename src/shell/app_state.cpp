@@ -43,3 +43,35 @@ void AppState::applySettings() {
   // The gap after a repeat is read where a track repeats; the speed acts in the player.
   if (rt::Player::exists()) rt::Player::get().setSpeechSpeed(settings.speed);
 }
+
+namespace {
+int pageNow(const AppState& s) {
+  rt::Clip* b = s.mainBook();
+  return b ? b->currentFrame() : 0;
+}
+}  // namespace
+
+void AppState::noteTappedSegment(rt::Clip* track, const std::string& label) {
+  if (!track) return;
+  ModelItem m;
+  m.page = pageNow(*this);
+  m.key = std::to_string(m.page) + "/" + track->name + "/" + label;
+  m.track = track->self();
+  m.label = label;
+  modelItem = std::move(m);
+}
+
+void AppState::noteTappedSound(const std::string& sound) {
+  if (sound.empty()) return;
+  ModelItem m;
+  m.page = pageNow(*this);
+  m.key = std::to_string(m.page) + "/" + sound;
+  m.sound = sound;
+  modelItem = std::move(m);
+}
+
+const AppState::ModelItem* AppState::currentModel() const {
+  if (!modelItem || !ROOT || !ROOT->bookShown() || modelItem->page != pageNow(*this)) return nullptr;
+  if (modelItem->sound.empty() && modelItem->track.expired()) return nullptr;
+  return &*modelItem;
+}

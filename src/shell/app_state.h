@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "runtime/library.h"
 #include "runtime/sound.h"
 #include "shell/learner.h"
+#include "shell/recordings.h"
 
 class Belmaro;
 
@@ -61,6 +63,26 @@ struct AppState {
   LearnerSettings settings;
   // Puts the settings into effect wherever they act (the player's speech speed, the repeats).
   void applySettings();
+
+  // ---------------------------------------------------------------- record and compare
+  // The item the learner last tapped on a page: a segment of a track (the track and its label)
+  // or a single sound. It is the model the learner's recording is compared with.
+  struct ModelItem {
+    int page = 0;
+    std::string key;  // names the item among the recordings
+    std::weak_ptr<rt::DisplayObject> track;
+    std::string label;
+    std::string sound;
+  };
+  std::optional<ModelItem> modelItem;
+  void noteTappedSegment(rt::Clip* track, const std::string& label);
+  void noteTappedSound(const std::string& sound);
+  // The model item when it was tapped on the page now shown, else null.
+  const ModelItem* currentModel() const;
+  // The learner's last recording of each item.
+  Recordings recordings;
+  // A panel above the page takes the Back key first: true when it closed.
+  std::function<bool()> backClosesPanel;
 
   // The credits overlay is open.
   bool creditsOpen() const { return creditWindow != nullptr; }

@@ -173,6 +173,7 @@ void Belmaro::checkKeypress(rt::KeyEvent& e) {
     case rt::Key::Back: {
       e.preventDefault();
       e.stopPropagation();
+      if (state_.backClosesPanel && state_.backClosesPanel()) return;
       if (auto& credits = state_.creditWindow) {
         credits->closeHandler();
         return;

@@ -31,6 +31,11 @@ ITEM = "**/btnCon1/btn2"      # a syllable of that chapter's first page
 BOOK = "tap mcPlay\nwait 1600\n"
 # A stretch of the lesson pages with no control on it, just above the bottom bar.
 SWIPE_Y, SWIPE_X0, SWIPE_X1 = 1180, 150, 450
+# Record and compare: the microphone control's centre, the area its panel's card covers, and the
+# voice that feeds the microphone (--capture-file).
+MIC = (315, 1274)
+MIC_CARD = {"x": 60, "y": 700, "width": 630, "height": 450}
+VOICE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures", "voice.wav")
 
 
 def sound_seconds(pack, name):
@@ -160,7 +165,8 @@ class Tour:
         seg_s = (end - start) / FPS
 
         self.ctx.x()
-        self.app = e2e.App(self.ctx, ["--pack", pack, "--data-dir", self.data], audio_file=self.raw)
+        self.app = e2e.App(self.ctx, ["--pack", pack, "--data-dir", self.data, "--capture-file", VOICE],
+                           audio_file=self.raw)
         app = self.app
 
         # 1. The start screen.
@@ -223,6 +229,25 @@ class Tour:
         pic = self.step("paused", app.settle(0.2))
         self.same(pic, chapter_pic, "the pause button is hidden again", obj=pause, limit=6)
         self.silent(max(1.5, seg_s + 0.5), "the pause button silences the syllable for good")
+
+        # 7b. Record and compare: the microphone held for a second records the voice file; on
+        # release the syllable (the model) is heard, then the recording, beside their waveforms.
+        x, y = app.view().to_window(*MIC)
+        app.xdo("mousemove", "--window", app.wid, str(int(round(x))), str(int(round(y))), "mousedown", "1")
+        time.sleep(1.0)
+        app.xdo("mouseup", "1")
+        released = e2e.disk_size(self.raw)
+        time.sleep(seg_s + 0.4 + 1.0 + 0.5)
+        model = rms(self.raw, released, released + seg)
+        rec_at = released + seg + int(0.4 * BYTES_PER_S)
+        learner = rms(self.raw, rec_at, rec_at + BYTES_PER_S)
+        check(model > 0.003, "after the hold the syllable is heard as the model (RMS %.4f)" % model)
+        check(learner > 0.003, "and then the recording (RMS %.4f)" % learner)
+        pic = self.step("recorded", app.settle(0.2))
+        self.changed(pic, chapter_pic, "the panel with the two waveforms covers the page", obj=MIC_CARD)
+        app.key("Escape")
+        pic = self.step("recorded-closed", app.settle(0.4))
+        self.same(pic, chapter_pic, "Back closes the panel, the page stays", obj=MIC_CARD, limit=6)
 
         # 8. A swipe (a drag to the right) turns to the next page.
         self.app.drag(SWIPE_X0, SWIPE_Y, SWIPE_X1, SWIPE_Y)

@@ -8,7 +8,8 @@ With DRAVILO (the desktop binary) and its PACK, the page's driver is held to the
 `dravilo --headless --script` first.
 
 start -> chapter index -> a chapter -> a tapped syllable starts a WebAudio source for its
-segment, and it starts again (looping); at 0.75x from a slowed copy -> the browser's Back -> a bookmark -> reload: the
+segment, and it starts again (looping); at 0.75x from a slowed copy -> the microphone held: a recording from
+the fake device, played after the model, in its panel -> the browser's Back -> a bookmark -> reload: the
 bookmark is kept -> the server gone, a reload still starts (the service worker's copy).
 Screenshots stay in ARTEFACT_DIR, each checked for drawn Arabic and Hindi.
 """
@@ -28,6 +29,9 @@ sys.path.insert(0, "/usr/lib/python3/dist-packages")
 from e2e import Picture  # noqa: E402
 
 W, H, DPR = 412, 915, 2.625
+# The microphone: Chromium's fake device plays this file, and its permission prompt says yes.
+VOICE = os.path.join(ROOT, "tests", "fixtures", "voice.wav")
+MIC = (315, 1274)  # the microphone control's centre on the stage
 ARABIC, HINDI = 1, 2  # the font roles the page reports
 
 
@@ -53,7 +57,9 @@ def chromium_options(profile):
     o.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
     for a in ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
               "--disable-background-networking", "--disable-component-update", "--disable-sync",
-              "--user-data-dir=" + profile, "--window-size=%d,%d" % (W, H)]:
+              "--user-data-dir=" + profile, "--window-size=%d,%d" % (W, H),
+              "--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream",
+              "--use-file-for-fake-audio-capture=" + VOICE]:
         o.add_argument(a)
     # Chromium refuses to run as root inside its sandbox.
     if os.geteuid() == 0:
@@ -106,6 +112,15 @@ class Page:
         p = [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
         self.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": p})
         time.sleep(0.05)
+        self.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def hold(self, stage_x, stage_y, seconds):
+        """A finger held down at a stage point for a while, then lifted."""
+        v = self.js("return window.draviloPage.view;")
+        x, y = v["ox"] + stage_x * v["scale"], v["oy"] + stage_y * v["scale"]
+        p = [{"x": x, "y": y, "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}]
+        self.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": p})
+        time.sleep(seconds)
         self.d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     def tap(self, path):
@@ -238,6 +253,23 @@ def run(site, art, headless=None):
               % (slow and round(slow[0]["duration"], 2), slow and round(slow[0]["offset"], 2),
                  round(first[0]["duration"], 2), round(offset, 2)))
         page.script("setting speed 1\n")
+        # Record and compare: the microphone held for a second records from the fake device;
+        # the release plays the syllable (the model) and then the recording.
+        page.hold(MIC[0], MIC[1], 1.2)
+        time.sleep(0.3)
+        s = page.state()
+        check(s["recording"] is not None and 600 <= s["recording"] <= 1600,
+              "holding the microphone records about as long as it was held (%s ms)" % s["recording"])
+        check(page.get("**/mcRecordPanel")["visible"], "the panel with the two waveforms opens")
+        # The shade over the page dims its glyphs, so the picture is kept without the ink check.
+        time.sleep(0.3)
+        d.save_screenshot(os.path.join(art, "03b-recorded.png"))
+        time.sleep(4.5)
+        check(len(starts_of(page, "learnerRecording")) == 1, "the recording is played after the model")
+        page.js("history.back();")  # Back closes the panel first
+        time.sleep(0.5)
+        s = page.state()
+        check(s["page"] == chapter, "Back closed the panel and the chapter page stays (%s)" % s["page"])
 
         page.js("history.back();")
         time.sleep(1.0)

@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+#include <cstdlib>
+
+#include "platform/capture_file.h"
 #include "runtime/player.h"
+
+#if DRAVILO_HEADLESS_VORBIS
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+#endif
 
 namespace headless {
 
@@ -22,8 +30,10 @@ std::optional<platform::ChannelId> RecordingAudio::play(const std::string& name,
   double left = std::max(0.0, it->second - offsetMs);
   platform::ChannelId id = next_++;
   // Slowed, the rest of the sound lasts 1 / speed as long (the stretcher's length, to the µs).
-  chans_[id] = {name, stream, offsetMs, now, now + rt::toMicros(rt::Millis(left / speed_)), speed_, false};
-  starts_.push_back({rt::toMillis(now), name, offsetMs, stream, speed_});
+  // A sound made while the app runs (a recording) plays as it was made.
+  const double speed = pcm_.count(name) ? 1.0 : speed_;
+  chans_[id] = {name, stream, offsetMs, now, now + rt::toMicros(rt::Millis(left / speed)), speed, false};
+  starts_.push_back({rt::toMillis(now), name, offsetMs, stream, speed});
   // Forget channels long finished, so a long run stays small.
   std::erase_if(chans_, [&](const auto& kv) { return kv.second.stopped || kv.second.end < now - std::chrono::minutes(1); });
   return id;
@@ -58,6 +68,44 @@ std::vector<RecordingAudio::Playing> RecordingAudio::audible() const {
     out.push_back({id, c.name, c.stream, c.offsetMs, c.start, c.offsetMs + rt::toMillis(now - c.start) * c.speed, c.speed});
   }
   return out;
+}
+
+bool RecordingAudio::setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) {
+  if (rate <= 0) return false;
+  for (auto& [id, c] : chans_)
+    if (c.name == name) c.stopped = true;
+  platform::Pcm p{samples, rate};
+  lengths_[name] = p.ms();
+  pcm_[name] = std::move(p);
+  return true;
+}
+
+std::vector<float> RecordingAudio::peaks(const std::string& name, double fromMs, double toMs, int bins) {
+  const platform::Pcm* pcm = nullptr;
+  if (auto it = pcm_.find(name); it != pcm_.end()) pcm = &it->second;
+  if (auto it = decoded_.find(name); !pcm && it != decoded_.end()) pcm = &it->second;
+#if DRAVILO_HEADLESS_VORBIS
+  if (!pcm) {
+    auto f = files_.find(name);
+    if (f == files_.end()) return {};
+    int channels = 0, rate = 0;
+    short* data = nullptr;
+    int frames = stb_vorbis_decode_filename(f->second.c_str(), &channels, &rate, &data);
+    if (frames <= 0 || channels <= 0 || rate <= 0) {
+      std::free(data);
+      return {};
+    }
+    platform::Pcm p;
+    p.rate = rate;
+    p.samples.resize(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) p.samples[static_cast<size_t>(i)] = data[static_cast<size_t>(i) * channels];
+    std::free(data);
+    if (decoded_.size() >= 4) decoded_.erase(decoded_.begin());
+    pcm = &decoded_.emplace(name, std::move(p)).first->second;
+  }
+#endif
+  if (!pcm) return {};
+  return platform::peaksOf(pcm->samples.data(), pcm->samples.size(), pcm->rate, fromMs, toMs, bins);
 }
 
 void RecordingDialog::show(const std::string& title, const std::string& message, const std::string& yes,

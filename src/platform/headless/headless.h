@@ -55,6 +55,12 @@ class RecordingAudio : public platform::AudioBackend {
   const std::vector<Start>& starts() const { return starts_; }
   int globalStops() const { return globalStops_; }
 
+  // Sounds made while the app runs (the learner's recordings), whose samples are kept here.
+  bool setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) override;
+  std::vector<float> peaks(const std::string& name, double fromMs, double toMs, int bins) override;
+  // The packaged sounds' files (absolute), read for their waveforms where a decoder is built in.
+  void setFiles(std::map<std::string, std::string> files) { files_ = std::move(files); }
+
  private:
   rt::Instant now() const;
   struct Chan {
@@ -74,6 +80,9 @@ class RecordingAudio : public platform::AudioBackend {
   int globalStops_ = 0;
   std::optional<double> deviceRate_;
   double speed_ = 1.0;
+  std::map<std::string, platform::Pcm> pcm_;
+  std::map<std::string, std::string> files_;
+  std::map<std::string, platform::Pcm> decoded_;  // the last few packaged sounds read
 };
 
 // A dialog that stays open until the caller answers it.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <SDL.h>
 
 #include "runtime/stretch.h"
+#include "platform/capture_file.h"
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -45,12 +47,17 @@ MixerAudio::~MixerAudio() {
       if (p.owned) Mix_FreeChunk(p.chunk);
     for (auto* c : retired_) Mix_FreeChunk(c);
     for (auto& [n, d] : decoded_) Mix_FreeChunk(d.chunk);
+    for (auto& [n, m] : made_) Mix_FreeChunk(m.chunk);
     Mix_CloseAudio();
     Mix_Quit();
   }
 }
 
 int MixerAudio::lengthMs(const std::string& name) const {
+  if (auto m = made_.find(name); m != made_.end() && freq_ > 0 && channels_ > 0) {
+    int bytesPerFrame = (SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
+    return static_cast<int>(static_cast<int64_t>(m->second.chunk->alen) / bytesPerFrame * 1000 / freq_);
+  }
   auto it = sounds_.find(name);
   if (it == sounds_.end()) return -1;
   std::lock_guard<std::mutex> g(decodedLock_);
@@ -167,6 +174,7 @@ void MixerAudio::prepare(const std::string& name) {
 
 Mix_Chunk* MixerAudio::chunk(const std::string& name) {
   if (!open_) return nullptr;
+  if (auto m = made_.find(name); m != made_.end()) return m->second.chunk;
   {
     std::lock_guard<std::mutex> g(decodedLock_);
     if (auto it = decoded_.find(name); it != decoded_.end()) {
@@ -289,7 +297,9 @@ void MixerAudio::reclaim() {
 std::optional<platform::ChannelId> MixerAudio::play(const std::string& name, double offsetMs, bool stream) {
   if (!open_) return std::nullopt;
   if (!sounds_.count(name)) return std::nullopt;
-  Mix_Chunk* c = chunk(keyOf(name, speed_));
+  // A sound made while the app runs (a recording) plays as it was made, whatever the speed.
+  const double speed = made_.count(name) ? 1.0 : speed_;
+  Mix_Chunk* c = chunk(keyOf(name, speed));
   if (!c) return std::nullopt;
   reclaim();
   Mix_Chunk* use = c;
@@ -297,7 +307,7 @@ std::optional<platform::ChannelId> MixerAudio::play(const std::string& name, dou
   if (offsetMs > 0) {
     // The offset is in the sound's own time; the slowed copy is 1 / speed as long.
     int bytesPerFrame = (SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
-    Uint64 frame = static_cast<Uint64>(std::llround(offsetMs / speed_ * freq_ / 1000.0));
+    Uint64 frame = static_cast<Uint64>(std::llround(offsetMs / speed * freq_ / 1000.0));
     Uint64 off = frame * bytesPerFrame;
     if (off >= c->alen) return std::nullopt;  // past the end: nothing left to hear
     use = Mix_QuickLoad_RAW(c->abuf + off, static_cast<Uint32>(c->alen - off));
@@ -351,6 +361,47 @@ void MixerAudio::stopAll() {
   for (auto& [id, p] : playing_)
     if (p.owned) retired_.push_back(p.chunk);
   playing_.clear();
+}
+
+bool MixerAudio::setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) {
+  if (!open_ || rate <= 0 || samples.empty()) return false;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, rate, format_, static_cast<Uint8>(channels_), freq_) < 0) return false;
+  Made m;
+  cvt.len = static_cast<int>(samples.size() * sizeof(int16_t));
+  m.bytes.resize(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(1, cvt.len_mult)));
+  std::memcpy(m.bytes.data(), samples.data(), static_cast<size_t>(cvt.len));
+  if (cvt.needed) {
+    cvt.buf = m.bytes.data();
+    if (SDL_ConvertAudio(&cvt) != 0) return false;
+    m.bytes.resize(static_cast<size_t>(cvt.len_cvt));
+  }
+  m.chunk = Mix_QuickLoad_RAW(m.bytes.data(), static_cast<Uint32>(m.bytes.size()));
+  if (!m.chunk) return false;
+  // The sound of that name before it goes, silenced first.
+  if (auto old = made_.find(name); old != made_.end()) {
+    for (auto it = playing_.begin(); it != playing_.end();) {
+      if (it->second.base == old->second.chunk) {
+        Mix_HaltChannel(it->second.channel);
+        if (it->second.owned) retired_.push_back(it->second.chunk);
+        it = playing_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    reclaim();
+    Mix_FreeChunk(old->second.chunk);
+    made_.erase(old);
+  }
+  made_[name] = std::move(m);
+  return true;
+}
+
+std::vector<float> MixerAudio::peaks(const std::string& name, double fromMs, double toMs, int bins) {
+  if (!open_ || format_ != AUDIO_S16SYS || channels_ != 1) return {};
+  Mix_Chunk* c = chunk(name);
+  if (!c) return {};
+  return platform::peaksOf(reinterpret_cast<const int16_t*>(c->abuf), c->alen / sizeof(int16_t), freq_, fromMs, toMs, bins);
 }
 
 }  // namespace sdl

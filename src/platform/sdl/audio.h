@@ -57,7 +57,7 @@ class MixerAudio : public platform::AudioBackend {
   // Bytes of decoded samples held now.
   size_t decodedBytes() const;
 
-  bool has(const std::string& name) const override { return sounds_.count(name) > 0; }
+  bool has(const std::string& name) const override { return sounds_.count(name) > 0 || made_.count(name) > 0; }
   int lengthMs(const std::string& name) const override;
   std::optional<platform::ChannelId> play(const std::string& name, double offsetMs, bool stream) override;
   void stop(platform::ChannelId id) override;
@@ -69,7 +69,16 @@ class MixerAudio : public platform::AudioBackend {
   // needs no work first.
   bool ready(const std::string& name) const;
 
+  // The learner's recordings, converted to the device's format and kept until replaced.
+  bool setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) override;
+  std::vector<float> peaks(const std::string& name, double fromMs, double toMs, int bins) override;
+
  private:
+  struct Made {
+    Mix_Chunk* chunk = nullptr;
+    std::vector<Uint8> bytes;
+  };
+  std::map<std::string, Made> made_;
   struct Decoded {
     Mix_Chunk* chunk = nullptr;
     uint64_t lastUse = 0;

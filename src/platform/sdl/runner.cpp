@@ -1,5 +1,8 @@
 #include "platform/sdl/runner.h"
 
+#include "platform/capture_file.h"
+#include "platform/sdl/capture.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +106,15 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
   rt::Platform p;
   p.audio = audio_.get();
   p.log = services_.get();
+  // The microphone: a WAV file when one is given (tests), else the capture device.
+  if (!o_.captureFile.empty()) {
+    const rt::Clock* clock = &clock_;
+    auto file = std::make_unique<platform::FileCapture>(o_.captureFile, [clock] { return clock->now(); });
+    if (!file->usable()) std::fprintf(stderr, "dravilo: --capture-file: %s\n", file->problem().c_str());
+    capture_ = std::move(file);
+  } else {
+    capture_ = std::make_unique<SdlCapture>();
+  }
   p.text = metrics_.get();
   p.renderer = offscreen_.get();
   platform::Services s;
@@ -114,6 +126,7 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
   s.rate = rate_.get();
   s.browser = services_.get();
   s.keepAwake = services_.get();
+  s.capture = capture_.get();
   services_->keepAwake(true);
   if (o_.start) {
     player_ = o_.start(clock_, p, s, lib_);

@@ -53,6 +53,8 @@ struct RunOptions {
   // The binary that shows the exit confirmation in a process of its own (it must start with
   // sdl::messageBoxMain); empty: a modal box that holds the loop.
   std::string dialogProgram;  // 11.6 ms at the mixer's 22,050 Hz
+  // A WAV file that feeds the microphone instead of the capture device (tests).
+  std::string captureFile;
   // The main timeline to boot instead of the library's root symbol (benchmarks).
   std::function<std::shared_ptr<rt::DisplayObject>()> root;
   // Composes the run on the window's platform and services (the app's start); none: a bare
@@ -112,6 +114,7 @@ class AppRunner {
   std::unique_ptr<FileNotifications> notes_;
   std::unique_ptr<DesktopServices> services_;
   std::unique_ptr<SdlRatePrompt> rate_;
+  std::unique_ptr<platform::CaptureService> capture_;
   std::unique_ptr<rt::Player> player_;
   rt::Instant nextNoteCheck_{};
   bool firstFrame_ = false;

@@ -374,6 +374,15 @@ var DraviloLibrary = {
   dravilo_js_keep_awake: function(on) { window.draviloPage.keepAwake(!!on); },
   dravilo_js_log: function(linePtr) { console.debug('dravilo: ' + UTF8ToString(linePtr)); },
   dravilo_js_exit: function() { window.draviloPage.exited(); },
+
+  // The microphone (app.js: captureStart ... captureTake).
+  dravilo_js_capture_start: function() { window.draviloPage.captureStart(); },
+  dravilo_js_capture_stop: function(maxMs) { return window.draviloPage.captureStop(maxMs); },
+  dravilo_js_capture_rate: function() { return window.draviloPage.captureRate(); },
+  dravilo_js_capture_take: function(out, n) {
+    var s = window.draviloPage.captureTake();
+    HEAP16.set(s.subarray(0, n), out >> 1);
+  },
 };
 
 autoAddDeps(DraviloLibrary, '$DR');

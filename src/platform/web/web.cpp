@@ -40,6 +40,10 @@ int dravilo_js_share(const char* subject, const char* message, const uint8_t* rg
 int dravilo_js_open(const char* url);
 int dravilo_js_mail(const char* url);
 void dravilo_js_keep_awake(int on);
+void dravilo_js_capture_start();
+int dravilo_js_capture_stop(int maxMs);
+int dravilo_js_capture_rate();
+void dravilo_js_capture_take(int16_t* out, int n);
 void dravilo_js_log(const char* line);
 }
 
@@ -326,8 +330,10 @@ std::optional<platform::ChannelId> WebAudio::play(const std::string& name, doubl
   int64_t t = now();
   offsetMs = std::max(0.0, offsetMs);
   platform::ChannelId id = next_++;
-  Chan c{name, stream, offsetMs, t, t + static_cast<int64_t>(std::max(0.0, s->second.ms - offsetMs) * 1000 / speed_),
-         speed_};
+  // A sound made while the app runs (a recording, with no address) plays as it was made.
+  const double speed = s->second.url.empty() ? 1.0 : speed_;
+  Chan c{name, stream, offsetMs, t, t + static_cast<int64_t>(std::max(0.0, s->second.ms - offsetMs) * 1000 / speed),
+         speed};
   e.lastUse = ++useClock_;
   if (e.state == State::Ready)
     start(id, c, e);
@@ -397,6 +403,7 @@ void WebAudio::arrived(const std::string& name, const uint8_t* data, size_t size
   std::free(pcm);
   e.channels = channels;
   e.rate = rate;
+  keepLoudness(name, e.pcm, channels, frames, rate);
   e.buffer = nextBuffer_++;
   e.bytes = handOver(e.buffer, e.pcm, channels, rate) + e.pcm.size() * sizeof(int16_t);
   e.state = State::Ready;
@@ -640,5 +647,80 @@ void PageRatePrompt::prompt() {
 void PageServices::keepAwake(bool on) { dravilo_js_keep_awake(on); }
 
 void PageServices::debug(const std::string& line) { dravilo_js_log(line.c_str()); }
+
+// ---------------------------------------------------------------- the learner's recordings
+
+bool WebAudio::setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) {
+  if (rate <= 0 || samples.empty()) return false;
+  // The sound of that name before it, silenced and let go.
+  for (auto& [id, c] : chans_)
+    if (c.name == name && !c.stopped) stop(id);
+  if (auto old = entries_.find(name); old != entries_.end()) {
+    if (old->second.state == State::Ready) {
+      dravilo_js_audio_free(old->second.buffer);
+      bytes_ -= old->second.bytes;
+    }
+    entries_.erase(old);
+  }
+  std::vector<float> f(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) f[i] = samples[i] / 32768.0f;
+  Entry e;
+  e.buffer = nextBuffer_++;
+  dravilo_js_audio_buffer(e.buffer, f.data(), static_cast<int>(f.size()), 1, rate);
+  e.bytes = f.size() * sizeof(float);
+  e.state = State::Ready;
+  e.lastUse = ++useClock_;
+  bytes_ += e.bytes;
+  entries_[name] = e;
+  sounds_[name] = Sound{"", static_cast<int>(static_cast<int64_t>(samples.size()) * 1000 / rate)};
+  return true;
+}
+
+void WebAudio::keepLoudness(const std::string& name, const std::vector<int16_t>& pcm, int channels, int frames,
+                            int rate) {
+  const int per = std::max(1, rate / 100);
+  std::vector<float> out(static_cast<size_t>((frames + per - 1) / per), 0.0f);
+  for (int i = 0; i < frames; ++i) {
+    float& cell = out[static_cast<size_t>(i / per)];
+    // The first channel.
+    cell = std::max(cell, std::abs(pcm[static_cast<size_t>(i) * channels] / 32768.0f));
+  }
+  loudness_[name] = std::move(out);
+}
+
+std::vector<float> WebAudio::peaks(const std::string& name, double fromMs, double toMs, int bins) {
+  auto it = loudness_.find(name);
+  if (it == loudness_.end() || bins <= 0 || toMs <= fromMs) return {};
+  const std::vector<float>& l = it->second;
+  std::vector<float> out(static_cast<size_t>(bins), 0.0f);
+  const double per = (toMs - fromMs) / bins / 10.0;  // cells of 10 ms a bin
+  for (int b = 0; b < bins; ++b) {
+    size_t a = static_cast<size_t>(std::max(0.0, fromMs / 10.0 + b * per));
+    size_t z = std::max(a + 1, static_cast<size_t>(std::max(0.0, fromMs / 10.0 + (b + 1) * per)));
+    for (size_t k = a; k < z && k < l.size(); ++k) out[static_cast<size_t>(b)] = std::max(out[static_cast<size_t>(b)], l[k]);
+  }
+  return out;
+}
+
+void PageCapture::start(std::function<void(platform::CaptureRefusal)> onRefused) {
+  onRefused_ = std::move(onRefused);
+  dravilo_js_capture_start();
+}
+
+platform::Pcm PageCapture::stop(int maxMs) {
+  platform::Pcm out;
+  int n = dravilo_js_capture_stop(std::max(0, maxMs));
+  if (n <= 0) return out;
+  out.rate = dravilo_js_capture_rate();
+  out.samples.resize(static_cast<size_t>(n));
+  dravilo_js_capture_take(out.samples.data(), n);
+  return out;
+}
+
+void PageCapture::refused(bool denied) {
+  auto f = std::move(onRefused_);
+  onRefused_ = nullptr;
+  if (f) f(denied ? platform::CaptureRefusal::Denied : platform::CaptureRefusal::NoDevice);
+}
 
 }  // namespace web

@@ -98,6 +98,10 @@ class WebAudio : public platform::AudioBackend {
   void sync();
   // The context's time (s) at the page's time `us`; -1 while the context is not running.
   double contextTimeAt(int64_t us) const;
+  // The learner's recordings, handed to the page as AudioBuffers of their own.
+  bool setPcm(const std::string& name, const std::vector<int16_t>& samples, int rate) override;
+  // From each decoded sound's loudness, kept at 100 values a second (the page keeps its samples).
+  std::vector<float> peaks(const std::string& name, double fromMs, double toMs, int bins) override;
 
   // The page has fetched a sound's file (or failed to: data null).
   void arrived(const std::string& name, const uint8_t* data, size_t size);
@@ -147,6 +151,9 @@ class WebAudio : public platform::AudioBackend {
   size_t bytes_ = 0;
   uint64_t useClock_ = 0;
   std::vector<std::string> ahead_;  // shortest first, what is left to fetch ahead
+  // Each decoded sound's peak per 10 ms, for its waveform.
+  std::map<std::string, std::vector<float>> loudness_;
+  void keepLoudness(const std::string& name, const std::vector<int16_t>& pcm, int channels, int frames, int rate);
   size_t aheadBytes_ = 0;
   int fetching_ = 0;
   int nextBuffer_ = 1;
@@ -261,5 +268,22 @@ class PageRatePrompt : public platform::RatePrompt {
 using platform::mailtoUrl;
 // True for an absolute http or https address.
 bool webAddress(const std::string& url);
+
+// ---------------------------------------------------------------- the microphone
+
+// The microphone through getUserMedia. The page asks the learner at the first start (the
+// browser remembers the answer), records the input while held and hands the samples over at
+// stop; the stream is let go after each recording. A refusal, which may come after the
+// release, arrives through `refused`.
+class PageCapture : public platform::CaptureService {
+ public:
+  void start(std::function<void(platform::CaptureRefusal)> onRefused) override;
+  platform::Pcm stop(int maxMs) override;
+  // From the page: no device (or no getUserMedia), or the learner said no.
+  void refused(bool denied);
+
+ private:
+  std::function<void(platform::CaptureRefusal)> onRefused_;
+};
 
 }  // namespace web

@@ -51,6 +51,59 @@
     exited: exited,
   };
 
+  // ------------------------------------------------------------ the microphone
+  // Recorded from getUserMedia while the learner holds the control: mono float chunks at the
+  // audio context's rate, handed to the app as 16-bit samples at the release. The stream is
+  // let go after each recording, so the browser's microphone indicator goes with it.
+  var mic = {want: false, stream: null, source: null, node: null, chunks: [], rate: 0, taken: new Int16Array(0)};
+
+  function micRelease() {
+    if (mic.node) { try { mic.node.disconnect(); } catch (e) {} mic.node.onaudioprocess = null; }
+    if (mic.source) { try { mic.source.disconnect(); } catch (e) {} }
+    if (mic.stream) mic.stream.getTracks().forEach(function (t) { t.stop(); });
+    mic.node = mic.source = mic.stream = null;
+  }
+
+  page.captureStart = function () {
+    micRelease();
+    mic.want = true;
+    mic.chunks = [];
+    var refuse = function (denied) { mic.want = false; if (M) M._dravilo_capture_refused(denied ? 1 : 0); page.kick(); };
+    if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia) { refuse(false); return; }
+    var ctx = page.audio();
+    navigator.mediaDevices.getUserMedia({audio: {channelCount: 1, echoCancellation: false}}).then(function (stream) {
+      if (!mic.want) { stream.getTracks().forEach(function (t) { t.stop(); }); return; }  // released meanwhile
+      mic.stream = stream;
+      mic.rate = ctx.sampleRate;
+      mic.source = ctx.createMediaStreamSource(stream);
+      mic.node = ctx.createScriptProcessor(4096, 1, 1);
+      mic.node.onaudioprocess = function (e) {
+        if (mic.want) mic.chunks.push(new Float32Array(e.inputBuffer.getChannelData(0)));
+      };
+      mic.source.connect(mic.node);
+      mic.node.connect(ctx.destination);  // a script node runs only when it leads somewhere; it outputs silence
+    }, function (err) {
+      refuse(!!err && (err.name === 'NotAllowedError' || err.name === 'SecurityError'));
+    });
+  };
+  page.captureStop = function (maxMs) {
+    mic.want = false;
+    var most = Math.floor(maxMs * (mic.rate || 0) / 1000), n = 0;
+    mic.chunks.forEach(function (c) { n += c.length; });
+    n = Math.min(n, most);
+    var out = new Int16Array(n), at = 0;
+    for (var i = 0; i < mic.chunks.length && at < n; i++) {
+      var c = mic.chunks[i];
+      for (var k = 0; k < c.length && at < n; k++) out[at++] = Math.max(-32768, Math.min(32767, Math.round(c[k] * 32767)));
+    }
+    mic.chunks = [];
+    micRelease();
+    mic.taken = out;
+    return n;
+  };
+  page.captureRate = function () { return mic.rate; };
+  page.captureTake = function () { var t = mic.taken; mic.taken = new Int16Array(0); return t; };
+
   // ------------------------------------------------------------ the loop
 
   function step() {
