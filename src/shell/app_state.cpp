@@ -2,6 +2,7 @@
 
 #include "runtime/player.h"
 #include "shell/belmaro.h"
+#include "shell/const.h"
 
 void AppState::stopAllSound() {
   // 1. The channel of the last single sound; 2. everything, everywhere.
@@ -40,3 +41,19 @@ rt::Clip* AppState::alphabetTrack() const { return ROOT ? ROOT->child<rt::Clip>(
 void AppState::playIntoChannel(const rt::Sound& s) { SndChannel = s.play(); }
 
 void AppState::applySettings() {}
+
+void AppState::loadLearner() {
+  if (learner.loaded()) return;
+  std::shared_ptr<platform::Store> store;
+  if (rt::Player::exists())
+    if (auto* stores = rt::Player::get().platform().stores) store = stores->open(Const::SHARED_OBJ_NAME);
+  settings = learner.load(std::move(store));
+  applySettings();
+}
+
+std::optional<std::string> AppState::changeSetting(const std::string& name, const std::string& value) {
+  if (auto err = settings.set(name, value)) return err;
+  learner.saveSettings(settings);
+  applySettings();
+  return std::nullopt;
+}

@@ -86,6 +86,8 @@ void Belmaro::startScript() {
     r.daysBeforeReminding = 3;
     p.rate->setup(r);
   }
+  // The learner's record (last page, items heard, settings): read once a run, before the book.
+  state_.loadLearner();
   // 8. The device keys, application-wide. Keyed: a second start adds nothing.
   pl.keys().on(
       rt::ev::KEY_DOWN, "checkKeypress",
@@ -175,6 +177,11 @@ void Belmaro::checkKeypress(rt::KeyEvent& e) {
       e.stopPropagation();
       if (auto& credits = state_.creditWindow) {
         credits->closeHandler();
+        return;
+      }
+      // The settings sheet closes first.
+      if (auto* sheet = bookShown() ? control("mcSettings") : nullptr; sheet && sheet->visible) {
+        sheet->visible = false;
         return;
       }
       if (bookShown()) {
