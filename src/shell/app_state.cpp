@@ -45,8 +45,7 @@ void AppState::applySettings() {}
 void AppState::loadLearner() {
   if (learner.loaded()) return;
   std::shared_ptr<platform::Store> store;
-  if (rt::Player::exists())
-    if (auto* stores = rt::Player::get().platform().stores) store = stores->open(Const::SHARED_OBJ_NAME);
+  if (auto* stores = services.stores) store = stores->open(Const::SHARED_OBJ_NAME);
   settings = learner.load(std::move(store));
   applySettings();
 }
