@@ -345,7 +345,9 @@ void Belmaro::touchUp(const TouchToolEvent& e) {
   // The gesture ends here, before the page turns: whatever the turn runs, this release is not
   // acted upon twice.
   _objTouchOrigin.reset();
-  if (s.turns) {
+  // The settings sheet is modal: a swipe over it turns no page beneath.
+  auto* sheet = bookShown() ? control("mcSettings") : nullptr;
+  if (s.turns && !(sheet && sheet->visible)) {
     if (s.direction == "right")
       gotoLeft();
     else

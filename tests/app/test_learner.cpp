@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "book/save_notice.h"
 #include "harness.h"
@@ -201,6 +203,9 @@ TEST(Learner, TheSettingsSheetSetsAndKeepsBothSettings) {
     EXPECT_TRUE(dot(c.button));
   }
   EXPECT_FALSE(dot("mcSpeed/btnSpeed0"));
+  a.drag(600, 700, 100, 700, 300);
+  a.wait(300);
+  EXPECT_EQ(a.state()["page"], 1) << "a swipe over the sheet turns no page";
   a.key(rt::Key::Back);
   EXPECT_FALSE(sheet->visible) << "Back closes the sheet";
   EXPECT_EQ(a.state()["screen"], "book") << "and does nothing else";
@@ -251,4 +256,35 @@ TEST(Learner, ARecordThatCannotBeWrittenIsKeptForTheRunAndToldOnce) {
   EXPECT_EQ(st["progress"]["3"]["heard"], 1);
   EXPECT_EQ(st["speed"], 0.5);
   EXPECT_FALSE(storedJson(a.dataDir()).contains("lastPage")) << "the last good file is whole";
+}
+
+// Every item a chapter counts is one a tap can hear: each named item tapped on its page brings
+// every chapter's count to its total (the count and the taps name items alike).
+TEST(Learner, EveryItemCountedCanBeHeard) {
+  REQUIRE_PACK();
+  App a(fresh("all"));
+  ready(a);
+  std::map<int, std::set<std::string>> byPage;
+  for (const ChapterItems& c : a.appState().learner.chapters())
+    for (const std::string& item : c.items) byPage[std::stoi(item)].insert(item);
+  ASSERT_FALSE(byPage.empty());
+  for (auto& [page, items] : byPage) {
+    a.gotoPage(page);
+    for (const std::string& item : items) {
+      // PAGE:CONTROLLER/CONTAINER/BUTTON or PAGE:CONTROLLER/BUTTON: found below the controller
+      std::string rest = item.substr(item.find(':') + 1);
+      std::string path = "**/" + rest.substr(rest.find('/') + 1);
+      auto* o = a.find(path);
+      EXPECT_TRUE(o) << item << " is not on page " << page;
+      if (!o) continue;
+      // Straight to the button (a scrolled page may hold it off the screen): a tap, or the
+      // release that some buttons act upon.
+      rt::Rect b = o->boundsOnStage();
+      for (const std::string& type : {rt::ev::POINTER_UP, rt::ev::TAP}) {
+        rt::PointerEvent e(type, b.x + b.w / 2, b.y + b.h / 2, 1);
+        o->dispatch(e);
+      }
+    }
+  }
+  for (auto& [key, p] : a.state()["progress"].items()) EXPECT_EQ(p["heard"], p["total"]) << "chapter " << key;
 }
