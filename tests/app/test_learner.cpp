@@ -286,5 +286,6 @@ TEST(Learner, EveryItemCountedCanBeHeard) {
       }
     }
   }
-  for (auto& [key, p] : a.state()["progress"].items()) EXPECT_EQ(p["heard"], p["total"]) << "chapter " << key;
+  const json progress = a.state()["progress"];
+  for (auto& [key, p] : progress.items()) EXPECT_EQ(p["heard"], p["total"]) << "chapter " << key;
 }
