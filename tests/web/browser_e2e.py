@@ -287,12 +287,14 @@ def run(site, art, headless=None):
         time.sleep(2.0)
         check(page.state()["bookmarks"] == [1], "after a reload the bookmark is still there")
 
-        # The learner's record after the reload: continue at the chapter's page, its progress,
-        # the settings sheet (a pause chosen and kept), and continue opening the page.
+        # The learner's record after the reload: continue at the last page opened (the typed
+        # 17), the chapter's progress, the settings sheet (a pause chosen and kept), and
+        # continue opening the page.
+        last = 17
         s = page.state()
-        check(s["lastPage"] == chapter and s["progress"]["2"]["heard"] == 1,
+        check(s["lastPage"] == last and s["progress"]["2"]["heard"] == 1,
               "the reload kept page %s to continue at and one item heard (%s, %s)"
-              % (chapter, s["lastPage"], s["progress"].get("2")))
+              % (last, s["lastPage"], s["progress"].get("2")))
         check(page.get("**/btnContinue")["visible"], "the index offers to continue")
         page.tap("btnSettings")
         time.sleep(0.5)
@@ -308,7 +310,7 @@ def run(site, art, headless=None):
         check(not page.get("mcSettings")["visible"], "the close button closes the sheet")
         page.tap("**/btnContinue")
         time.sleep(1.0)
-        check(page.state()["page"] == chapter, "continue opens page %s" % chapter)
+        check(page.state()["page"] == last, "continue opens page %s" % last)
         page.js("history.back();")
         time.sleep(1.0)
         check(page.state()["page"] == 1, "and Back returns to the index")
