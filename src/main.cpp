@@ -348,7 +348,9 @@ int runApp(const Args& a) {
     return 2;
   }
   if (!window || !runner.boot(lib)) return 1;
-  for (auto& [name, value] : a.settings) run.setSetting(name, value);
+  // For this run only: the learner's stored settings stay as they are.
+  for (auto& [name, value] : a.settings) run.state().settings.set(name, value);
+  if (!a.settings.empty()) run.state().applySettings();
   if (std::getenv("DRAVILO_REPORT_FIRST_FRAME")) {
     // For the start-up benchmark: when the first frame is on screen, say so and stop.
     runner.onFirstFrame = [&runner] {

@@ -64,6 +64,23 @@ class Book:
             pg["_n"] = n
 
 
+def chapter_table(book, page_labels):
+    """Each row of the chapter index and the pages it covers: a chapter its own pages, an extra
+    row (the game) the one page it opens. The app counts the items heard over these pages."""
+    rows = []
+    for ch in book.chapters:
+        if ch.get("key") is None:
+            continue
+        ns = [pg["_n"] for pg in ch.get("pages", [])]
+        rows.append({"key": str(ch["key"]), "first": min(ns), "last": max(ns)})
+        for extra in ch.get("index_extra", []):
+            n = page_labels.get("_" + extra["key"])
+            if n is None:
+                raise ContentError(f"{ch['_file']}: index row {extra['key']} opens no page")
+            rows.append({"key": extra["key"], "first": n, "last": n})
+    return rows
+
+
 # ====================================================================== the builder
 class Builder:
     def __init__(self, book, sp):
@@ -453,7 +470,7 @@ def main(argv=None):
             "fonts": {r: "fonts/" + os.path.basename(p) for r, p in FONTS.items()},
             "sounds": {k: b.sounds_meta[k] for k in sorted(b.sounds_meta)},
             "symbols": {k: b.symbols[k] for k in sorted(b.symbols)},
-            "tables": C.tables(),
+            "tables": {**C.tables(), "chapters": chapter_table(book, b.page_labels)},
         }
         with open(os.path.join(tmp, "scene.json"), "w", encoding="utf-8") as f:
             json.dump(scene, f, ensure_ascii=False, indent=None, separators=(",", ":"))

@@ -273,6 +273,8 @@ def main_timeline(b, ui):
           L.place(nxt, W - 142, by, "btnNext", **f12),
           L.place("mcAlifSnd", 0, 0, "mcAlifBaTaSnd", **f12),
           L.place("mcPageDialog", 0, 0, "mcPageDialog", visible=False, **f12)]
+    # the learner's settings: a button in the top bar and the sheet it opens
+    pl += settings_sheet(b, ui, f12)
     b.sym("main", frames=C.MAIN_FRAMES, labels=dict(C.MAIN_LABELS),
           actions={1: "stop", 12: "stop"}, placements=pl)
     # the alphabet track: one segment per letter
@@ -285,6 +287,58 @@ def main_timeline(b, ui):
           actions={n: "stop" for n in range(1, C.PAGE_COUNT + 1)})
     b.page_pl.append(L.place("PageFrame", 0, 0, "", mouse=False))
     bookmark_bar(b, ui)
+
+
+SETTINGS_X = 118   # the settings button, right of the back button in the top bar
+
+
+def settings_sheet(b, ui, frames):
+    """The settings button of the top bar and the sheet it opens (hidden at first): the speed
+    and the pause before a repeat, each a row of radio choices (a ring the app fills in)."""
+    t = ui["learner"]
+    btn, _ = pill(b, "main.btnSettings", t["settings"], w=100, style="bar", size=22)
+    close, _ = pill(b, "mcSettings.btnClose", t["close"], w=200)
+    x0, pw = 40, W - 80
+
+    def choice(name, label, font, w):
+        return b.sym(name, kind="button", placements=[
+            L.rect(w, 96, L.TILE, r=16, stroke=L.TILE_EDGE, sw=2),
+            L.circle(18, "#ffffff", 38, 48, stroke=L.BAR, sw=4),
+            L.text(label, font, 30 if font == "latin" else 26, L.INK, 74, 24, w - 80, 48,
+                   align="left", mouse=False)])
+
+    b.sym("mcSettings.mcBg", placements=[L.rect(W, C.STAGE_H, "#00000088")])
+    y = 300
+    pl = [L.place("mcSettings.mcBg", 0, 0, "mcBg"),
+          L.rect(pw, 720, "#fffaf0", x=x0, y=y, r=24, stroke=L.BAR, sw=4),
+          L.centred_text(t["title"], "hindi", L.HEAD, x0, y + 20, pw, 70, 40, mouse=False)]
+    y += 110
+    pl.append(L.text(t["speed"], "hindi", 32, L.HEAD, x0 + 30, y, pw - 60, 50, align="left",
+                     mouse=False))
+    y += 60
+    cw = (pw - 60 - 2 * 16) / 3
+    speeds = []
+    for i, label in enumerate(t["speeds"]):
+        s = choice(f"mcSettings.speed{i}", label, "latin", cw)
+        speeds.append(L.place(s, i * (cw + 16), 0, f"btnSpeed{i}"))
+    b.sym("mcSettings.speeds", placements=speeds)
+    pl.append(L.place("mcSettings.speeds", x0 + 30, y, "mcSpeed"))
+    y += 96 + 40
+    pl.append(L.text(t["gap"], "hindi", 32, L.HEAD, x0 + 30, y, pw - 60, 50, align="left",
+                     mouse=False))
+    y += 60
+    gw = (pw - 60 - 16) / 2
+    gaps = []
+    for i, label in enumerate(t["gaps"]):
+        s = choice(f"mcSettings.gap{i}", label, "hindi", gw)
+        gaps.append(L.place(s, (i % 2) * (gw + 16), (i // 2) * (96 + 16), f"btnGap{i}"))
+    b.sym("mcSettings.gaps", placements=gaps)
+    pl.append(L.place("mcSettings.gaps", x0 + 30, y, "mcGap"))
+    y += 2 * 96 + 16 + 50
+    pl.append(L.place(close, x0 + (pw - 200) / 2, y, "btnClose"))
+    b.sym("mcSettings", placements=pl)
+    return [L.place(btn, SETTINGS_X, 16, "btnSettings", **frames),
+            L.place("mcSettings", 0, 0, "mcSettings", visible=False, **frames)]
 
 
 def page_dialog(b, ui):
@@ -365,8 +419,9 @@ def build_page(b, pg):
     if pg.get("label"):
         b.page_labels[pg["label"]] = n
     title = pg.get("title", ch.get("title", ""))
-    b.page_pl.append(L.centred_text(title, "hindi", L.BAR_TEXT, 118, 12, 408, 96, 34,
-                                    mouse=False, **on(n)))
+    # the title leaves the bar's left for the back and settings buttons
+    b.page_pl.append(L.centred_text(title, "hindi", L.BAR_TEXT, SETTINGS_X + 100, 12,
+                                    526 - SETTINGS_X - 100, 96, 34, mouse=False, **on(n)))
     kind = pg.get("kind", "lesson")
     y = L.CONTENT_Y
     # the page's sub-heading clips come first, at the top of the content
@@ -886,8 +941,16 @@ def index_page(b, pg, n):
                      align="left", mouse=False))
     pl.append(L.place("mcHelp", CX + CW - 220, y, "mcHelp"))
     y += 88 + L.GAP
+    # "continue at page N": the app writes N over the "#" and hides it while no page is known
+    cont = b.sym("mcIndexChapter.btnContinue", kind="button", placements=[
+        L.rect(CW, 96, L.PILL, r=16),
+        L.text(ui["learner"]["continue"], "hindi", 32, L.PILL_TEXT, 24, 22, CW - 48, 52,
+               name="txtContinue", mouse=False)])
+    pl.append(L.place(cont, CX, y, "btnContinue"))
+    y += 96 + L.GAP
     btns = []
     row_h = 104
+    bar_w = CW - 104 - 200 - 110
     for i, (key, title, sample) in enumerate(chapters):
         s = b.sym(f"mcIndexChapter.btn{key}", kind="button", placements=[
             L.rect(CW, row_h, L.TILE, r=16, stroke=L.TILE_EDGE, sw=2),
@@ -896,8 +959,13 @@ def index_page(b, pg, n):
              if key.isdigit() else
              L.centred_text(ui["game_mark"], "hindi", "#ffffff", 18, row_h / 2 - 30, 68, 60, 24,
                             mouse=False)),
-            L.text(title, "hindi", 30, L.HEAD, 104, (row_h - 44) / 2, CW - 104 - 200, 44,
+            L.text(title, "hindi", 30, L.HEAD, 104, 12, CW - 104 - 200, 44,
                    align="left", mouse=False),
+            # how much of the chapter has been heard: the app scales the fill, writes the count
+            L.rect(bar_w, 10, "#ece0c2", x=104, y=72, r=5, name="mcBar", mouse=False),
+            L.rect(bar_w, 10, L.ACCENT, x=104, y=72, r=5, name="mcBarFill", mouse=False),
+            L.text("", "latin", 22, L.TEXT, 104 + bar_w + 10, 60, 100, 34, align="left",
+                   name="txtHeard", mouse=False),
             L.centred_text(sample, "arabic", L.INK, CW - 200, 4, 190, row_h - 8, 44,
                            mouse=False)])
         btns.append(L.place(s, 0, i * (row_h + L.GAP), f"btn{key}"))

@@ -71,13 +71,14 @@ nlohmann::json App::stateJson() const {
   // Record and compare: the length of the current model item's last recording.
   int rec = lessons::recordingMsOfModel(state_);
   s["recording"] = rec >= 0 ? json(rec) : json(nullptr);
+  // The learner's record: the page to continue at and what of each chapter has been heard.
+  s["lastPage"] = state_.learner.lastPage() ? json(state_.learner.lastPage()) : json(nullptr);
+  s["progress"] = state_.learner.progressJson();
   return s;
 }
 
 std::optional<std::string> App::setSetting(const std::string& name, const std::string& value) {
-  if (auto err = state_.settings.set(name, value)) return err;
-  state_.applySettings();
-  return std::nullopt;
+  return state_.changeSetting(name, value);
 }
 
 bool App::gotoPage(int page) {

@@ -31,6 +31,8 @@ rt::ScrollerSettings Book::scrollSettings() {
 
 void Book::enterPage(int page) {
   stop();
+  // The place to continue at next time: any page but the index.
+  if (page != roles_.index) app_.learner.pageOpened(page);
   if (page == roles_.index) {
     enterIndex();
   } else if (page == totalFrames()) {

@@ -4,10 +4,14 @@
 #include "book/bookmark_bar.h"
 #include "book/index_chapter.h"
 #include "book/page_dialog.h"
+#include "book/save_notice.h"
 
 namespace book {
 
 void registerClasses(rt::Library& lib, AppState& state) {
+  // The learner's record is written beside the bookmarks and fails the same way.
+  AppState* st = &state;
+  state.learner.onSaveFailed = [st](const std::string& detail) { recordNotSaved(*st, detail); };
   // The book is whatever the main timeline places as `mcCon`; the rest are found inside it.
   const std::string bookSym = lib.symbolOfInstance(lib.root, "mcCon");
   if (bookSym.empty()) return;

@@ -9,23 +9,26 @@
 
 namespace book {
 
-void bookmarksNotSaved(AppState& state, const std::string& detail) {
+namespace {
+
+void notSaved(bool& shown, const std::string& name, double above, const std::string& what, const std::string& line,
+              const std::string& detail) {
   auto& player = rt::Player::get();
-  if (auto* log = player.platform().log) log->debug("the bookmarks could not be saved: " + detail);
+  if (auto* log = player.platform().log) log->debug(what + " could not be saved: " + detail);
   rt::DisplayObject* root = player.root();
   if (!root) return;
-  if (state.saveNoticeShown) return;
-  state.saveNoticeShown = true;
+  if (shown) return;
+  shown = true;
 
   auto* top = dynamic_cast<rt::Container*>(root);
   if (!top) return;
   auto& stage = player.stage();
   const double w = 600, h = 96;
   auto notice = std::make_shared<rt::Container>();
-  notice->name = SAVE_NOTICE_NAME;
+  notice->name = name;
   notice->mouseEnabled = false;
   notice->x = (stage.stageW - w) / 2;
-  notice->y = stage.stageH - h - 150;
+  notice->y = stage.stageH - h - 150 - above;
   auto bg = std::make_shared<rt::Shape>();
   bg->type = rt::Shape::Type::RoundRect;
   bg->w = w;
@@ -36,7 +39,7 @@ void bookmarksNotSaved(AppState& state, const std::string& detail) {
   notice->addChild(bg);
   auto text = std::make_shared<rt::TextField>();
   text->name = "txtNotice";
-  text->text = SAVE_NOTICE_TEXT;
+  text->text = line;
   text->font = rt::FontRole::Hindi;
   text->size = 36;
   text->color = rt::Color{255, 255, 255, 255};
@@ -52,6 +55,16 @@ void bookmarksNotSaved(AppState& state, const std::string& detail) {
     if (auto n = weak.lock())
       if (auto* p = n->parent()) p->removeChild(n.get());
   });
+}
+
+}  // namespace
+
+void bookmarksNotSaved(AppState& state, const std::string& detail) {
+  notSaved(state.saveNoticeShown, SAVE_NOTICE_NAME, 0, "the bookmarks", SAVE_NOTICE_TEXT, detail);
+}
+
+void recordNotSaved(AppState& state, const std::string& detail) {
+  notSaved(state.recordNoticeShown, RECORD_NOTICE_NAME, 120, "the learner's record", RECORD_NOTICE_TEXT, detail);
 }
 
 }  // namespace book

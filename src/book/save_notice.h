@@ -10,8 +10,14 @@ namespace book {
 // The log gets `detail` (the folder and the error) every time.
 void bookmarksNotSaved(AppState& state, const std::string& detail);
 
+// The same for the learner's record (the page to continue at, what was heard, the settings),
+// a notice of its own just above the bookmarks' one.
+void recordNotSaved(AppState& state, const std::string& detail);
+
 inline const std::string SAVE_NOTICE_NAME = "mcSaveNotice";
 inline const std::string SAVE_NOTICE_TEXT = "बुकमार्क सहेजे नहीं जा सके";
+inline const std::string RECORD_NOTICE_NAME = "mcRecordNotice";
+inline const std::string RECORD_NOTICE_TEXT = "आपकी प्रगति सहेजी नहीं जा सकी";
 inline constexpr int SAVE_NOTICE_MS = 4000;
 
 }  // namespace book

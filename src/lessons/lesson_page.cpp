@@ -5,6 +5,7 @@
 #include "lessons/audio.h"
 #include "lessons/drift.h"
 #include "lessons/recorder.h"
+#include "lessons/items.h"
 #include "runtime/player.h"
 #include "shell/belmaro.h"
 
@@ -76,6 +77,8 @@ void LessonPage::wireOne(rt::DisplayObject* target, const Wire& w, const std::st
 void LessonPage::act(const Wire& w, const std::string& buttonName) {
   if (row_.drift == Drift::EveryAction && getDiff() > kMaxDrift) return;
   rt::Clip* book = page();
+  if (book && (w.act == Act::Single || w.act == Act::Board || w.act == Act::BoardHolds))
+    app_.itemHeard(buttonItem(book->currentFrame(), row_.name, w.instance));
   switch (w.act) {
     case Act::Segment:
       segment(w, buttonName);
@@ -133,6 +136,7 @@ void LessonPage::segment(const Wire& w, const std::string& buttonName) {
     if (other != w.arg) rest(childClip(page(), other));
   if (track && track->frameOfLabel(label) == 0) return;  // a label the track lacks plays nothing
   playSegment(track, label);
+  if (rt::Clip* book = page()) app_.itemHeard(segmentItem(book->currentFrame(), row_.name, w.instance, buttonName));
   if (!w.clip.empty() && (track || !w.indicatorNeedsTrack))
     if (auto* ind = child<rt::Clip>(w.clip)) ind->gotoAndPlay(label);
   app_.showPause();

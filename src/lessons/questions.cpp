@@ -1,6 +1,7 @@
 #include "lessons/questions.h"
 
 #include "lessons/audio.h"
+#include "lessons/items.h"
 #include "shell/belmaro.h"
 
 namespace lessons {
@@ -41,6 +42,7 @@ void QuestionPage::playUpHandler(const std::string& button) {
   } else {
     for (size_t i = 0; i < sounds_.size(); ++i)
       if (buttonName(i) == button) app_.playIntoChannel(sounds_[i]);
+    if (auto* book = dynamic_cast<rt::Clip*>(parent())) app_.itemHeard(buttonItem(book->currentFrame(), row_.name, button));
   }
   app_.showPause();
 }

@@ -1,5 +1,6 @@
 #include "lessons/register.h"
 
+#include "lessons/items.h"
 #include "lessons/letter_forms.h"
 #include "lessons/lesson_page.h"
 #include "lessons/questions.h"
@@ -17,6 +18,9 @@ void registerClasses(rt::Library& lib, AppState& state) {
     std::string sub = row.subHeading;
     lib.link(row.symbol, [sub](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<HeadingClip>(std::move(s), sub); });
   }
+  // The learner's record counts the items of each chapter of the index.
+  std::string book = lib.symbolOfInstance(lib.root, "mcCon");
+  if (auto bs = lib.find(book)) state.learner.setBook(bs->frames, chapterItems(lib, *wiring, book));
   AppState* st = &state;
   for (const ControllerRow& row : wiring->controllers) {
     const ControllerRow* r = &row;

@@ -12,6 +12,10 @@ std::string Event::toString() const {
          " cancelable=" + (cancelable_ ? "true" : "false") + "]";
 }
 
+EventTarget::~EventTarget() {
+  if (Player::exists()) Player::get().forgetTarget(this);
+}
+
 bool EventTarget::on(const std::string& type, const std::string& key, Listener fn,
                      const std::shared_ptr<DisplayObject>& owner) {
   std::string k = key;

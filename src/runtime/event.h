@@ -86,7 +86,8 @@ using Listener = std::function<void(Event&)>;
 // A listener may name an owner other than the target; it dies when that owner leaves the stage.
 class EventTarget {
  public:
-  virtual ~EventTarget() = default;
+  // A target that heard listeners owned by others is known to the player until it goes.
+  virtual ~EventTarget();
 
   // Returns false (and changes nothing) when (type, key) is already registered.
   // An empty key makes a fresh unique key.

@@ -2,6 +2,7 @@
 
 #include "runtime/player.h"
 #include "shell/belmaro.h"
+#include "shell/const.h"
 
 void AppState::stopAllSound() {
   // 1. The channel of the last single sound; 2. everything, everywhere.
@@ -74,4 +75,19 @@ const AppState::ModelItem* AppState::currentModel() const {
   if (!modelItem || !ROOT || !ROOT->bookShown() || modelItem->page != pageNow(*this)) return nullptr;
   if (modelItem->sound.empty() && modelItem->track.expired()) return nullptr;
   return &*modelItem;
+}
+
+void AppState::loadLearner() {
+  if (learner.loaded()) return;
+  std::shared_ptr<platform::Store> store;
+  if (auto* stores = services.stores) store = stores->open(Const::SHARED_OBJ_NAME);
+  settings = learner.load(std::move(store));
+  applySettings();
+}
+
+std::optional<std::string> AppState::changeSetting(const std::string& name, const std::string& value) {
+  if (auto err = settings.set(name, value)) return err;
+  learner.saveSettings(settings);
+  applySettings();
+  return std::nullopt;
 }

@@ -13,6 +13,7 @@
 #include "runtime/sound.h"
 #include "shell/learner.h"
 #include "shell/recordings.h"
+#include "shell/learner_record.h"
 
 class Belmaro;
 
@@ -52,6 +53,8 @@ struct AppState {
   std::vector<bool> arrBookMe;
   // The learner has been told, this run, that the bookmarks could not be written.
   bool saveNoticeShown = false;
+  // ... and that the learner's record could not be written.
+  bool recordNoticeShown = false;
 
   // Silences everything; in the book state also hides the pause button and puts the page's
   // tracks and the alphabet track back at rest.
@@ -83,6 +86,15 @@ struct AppState {
   Recordings recordings;
   // A panel above the page takes the Back key first: true when it closed.
   std::function<bool()> backClosesPanel;
+  // The learner's record (last page, items heard, settings), in the bookmarks' store.
+  LearnerRecord learner;
+  // Opens the store and reads the record once a run, then puts the stored settings into effect.
+  void loadLearner();
+  // Sets one setting from its text, keeps it in the store and puts it into effect; the error
+  // in words (and nothing changed) when the name or value is not one of the choices.
+  std::optional<std::string> changeSetting(const std::string& name, const std::string& value);
+  // An item spoke on a tap (its name from lessons/items.h).
+  void itemHeard(const std::string& item) { learner.heard(item); }
 
   // The credits overlay is open.
   bool creditsOpen() const { return creditWindow != nullptr; }

@@ -86,6 +86,8 @@ void Belmaro::startScript() {
     r.daysBeforeReminding = 3;
     p.rate->setup(r);
   }
+  // The learner's record (last page, items heard, settings): read once a run, before the book.
+  state_.loadLearner();
   // 8. The device keys, application-wide. Keyed: a second start adds nothing.
   pl.keys().on(
       rt::ev::KEY_DOWN, "checkKeypress",
@@ -176,6 +178,11 @@ void Belmaro::checkKeypress(rt::KeyEvent& e) {
       if (state_.backClosesPanel && state_.backClosesPanel()) return;
       if (auto& credits = state_.creditWindow) {
         credits->closeHandler();
+        return;
+      }
+      // The settings sheet closes first.
+      if (auto* sheet = bookShown() ? control("mcSettings") : nullptr; sheet && sheet->visible) {
+        sheet->visible = false;
         return;
       }
       if (bookShown()) {
@@ -339,7 +346,9 @@ void Belmaro::touchUp(const TouchToolEvent& e) {
   // The gesture ends here, before the page turns: whatever the turn runs, this release is not
   // acted upon twice.
   _objTouchOrigin.reset();
-  if (s.turns) {
+  // The settings sheet is modal: a swipe over it turns no page beneath.
+  auto* sheet = bookShown() ? control("mcSettings") : nullptr;
+  if (s.turns && !(sheet && sheet->visible)) {
     if (s.direction == "right")
       gotoLeft();
     else

@@ -4,6 +4,7 @@
 #include "ui/apps_strip.h"
 #include "ui/credits_screen.h"
 #include "ui/outreach.h"
+#include "ui/settings_sheet.h"
 #include "ui/url.h"
 
 namespace ui {
@@ -29,6 +30,7 @@ void linkWithServices(rt::Library& lib, const std::string& symbol, AppState& sta
 
 void registerClasses(rt::Library& lib, AppState& state) {
   linkWithState<CreditsScreen>(lib, "CreditsScreen", state);
+  if (auto s = lib.symbolOfInstance(lib.root, "mcSettings"); !s.empty()) linkWithState<SettingsSheet>(lib, s, state);
   lib.link<mcHelp>("mcHelp");
   lib.link<mcAppWithMask>("mcAppWithMask");
   linkWithServices<mcApps>(lib, "mcApps", state);

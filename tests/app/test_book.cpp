@@ -315,12 +315,14 @@ TEST(ChapterIndex, DraggingTheListScrollsItAndLiftingOverTheButtonOpensNothing) 
   a.gotoPage(1);
   a.wait(100);
   list = a.find("mcCon/clip");
-  a.player().pointerDown(375, 700);
+  // Every point on a chapter row (the gaps between rows take no pointer).
+  p = centreOf(a, "btn3");
+  a.player().pointerDown(p.x, p.y);
   a.wait(50);
-  a.player().pointerMove(375, 720);  // past the hold area: it follows from here
-  a.player().pointerMove(375, 900);
+  a.player().pointerMove(p.x, p.y + 20);  // past the hold area: it follows from here
+  a.player().pointerMove(p.x, p.y + 200);
   EXPECT_NEAR(list->y, 90, 0.01) << "half of 180";
-  a.player().pointerUp(375, 900);
+  a.player().pointerUp(p.x, p.y + 200);
   ASSERT_EQ(a.state()["page"], 1) << "the list moved by more than 50: no chapter opens";
   a.wait(600);
   EXPECT_NEAR(list->y, 0, 0.01);

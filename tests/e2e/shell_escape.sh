@@ -49,8 +49,10 @@ def run():
         check(e2e.diff(page_pic, index_pic) > 8, "page 5 is not the index")
         app.key("Escape")
         pic = app.settle(1.5)
-        check(e2e.diff(pic, index_pic) < 4, "Escape on a lesson page shows the chapter index (mean difference %.2f)"
-              % e2e.diff(pic, index_pic))
+        # The index now offers to continue at page 5: the driver's picture of the same walk.
+        window_matches_driver(ctx, app, pic, pack, "tap mcPlay\nwait 1600\ngoto 5\nwait 300\nkey back\nwait 1500\n",
+                              "Escape on a lesson page shows the chapter index", limit=12)
+        check(e2e.diff(pic, page_pic) > 8, "page 5 is gone")
         app.key("Escape")
         pic = app.settle(1.0)
         check(e2e.diff(pic, start_pic) < 4, "a second Escape shows the start screen (mean difference %.2f)"

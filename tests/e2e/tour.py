@@ -2,7 +2,8 @@
 """A new learner's first session on the real binary, under Xvfb, with SDL's disk audio driver:
 start screen, the chapter index, a chapter, a syllable heard and repeated, looping off and on,
 the pause button, a swipe, the go-to-page dialog, a bookmark, a question page, level one of the
-matching game, the credits, and Back all the way out through the exit confirmation.
+matching game, the index's offer to continue and its progress, the settings sheet, the credits,
+and Back all the way out through the exit confirmation.
 
     tour.py DRAVILO PACK ARTEFACTS
 
@@ -364,13 +365,47 @@ class Tour:
         self.like_driver(pic, won, "the win panel shows", obj=win, limit=6)
         self.changed(pic, board, "the win panel covers the board", obj=win)
 
-        # 17. Back: the chapter index again, with its narration.
+        # 17. Back: the chapter index again, with its narration, now offering to continue at
+        # the game's page and showing what of chapters 2 and 4 has been heard.
         mark0 = e2e.disk_size(self.raw)
         app.key("Escape")
         pic = self.step("back-index", app.settle(1.5))
-        self.same(pic, index_pic, "Back on a lesson page shows the index, page 01", limit=6)
+        walked = BOOK + ("goto %d\ntap %s\nwait 300\ngoto %d\ntap **/btnQ1\nwait 300\ngoto %d\nwait 300\n"
+                         "key back\nwait 1500\n" % (chapter_page, ITEM, question_page, game_page))
+        record = self.drive(walked + "state\n")[-1]
+        check(record.get("lastPage") == game_page, "the driver's same walk ends with page %d to continue at"
+              % game_page)
+        check(record["progress"]["2"]["heard"] == 1 and record["progress"]["4"]["heard"] == 1,
+              "one item heard in chapters 2 and 4 (%s)" % record["progress"])
+        self.like_driver(pic, walked, "Back on a lesson page shows the index with continue and progress", limit=6)
+        self.changed(pic, index_pic, "the index now offers to continue")
         self.heard(mark0, 0.0, "the index narration plays again")
         index_pic = pic
+
+        # 17a. The settings sheet from the top bar: a speed chosen is kept in the store; closed.
+        settings_btn, sheet, slower, close = self.get(
+            walked + "tap btnSettings\nwait 300\n", "btnSettings", "mcSettings", "mcSettings/mcSpeed/btnSpeed1",
+            "mcSettings/btnClose")
+        self.click(settings_btn)
+        pic = self.step("settings", app.settle(0.5))
+        self.like_driver(pic, walked + "tap btnSettings\nwait 300\n", "the settings sheet opens", obj=sheet)
+        self.click(slower)
+        pic = self.step("settings-slower", app.settle(0.3))
+        with open(os.path.join(self.data, "Dravilo_free.json")) as f:
+            kept = json.load(f).get("settings", {})
+        check(kept.get("speed") == 0.75, "the speed chosen is kept in the store (%s)" % kept)
+        self.click(close)
+        pic = app.settle(0.5)
+        self.same(pic, index_pic, "the close button closes the sheet over the index", limit=6)
+
+        # 17b. "Continue at page N" opens the game's page; Back comes to the index again.
+        cont = self.get(walked, "**/btnContinue")
+        self.click(cont)
+        pic = self.step("continue", app.settle(1.5))
+        self.like_driver(pic, at_game + "wait 1200\n", "continue opens page %02d" % game_page, limit=6)
+        app.key("Escape")
+        pic = app.settle(1.5)
+        self.same(pic, index_pic, "Back shows the index again", limit=6)
 
         # 18-19. The credits: the help button opens them (and silences the narration), a tap on
         # their heading closes them.

@@ -29,6 +29,8 @@ struct Soak {
   driver::Session& s;
   std::string dataDir;
   std::optional<rt::Instant> bookSince;  // when the book state was last entered
+  std::string diskText;          // the store file as last read
+  std::vector<bool> diskMarks;   // and the marks it holds
   uint64_t step = 0;
   std::string lastAction;
   std::vector<std::string> trail;  // the last actions, for the failure report
@@ -145,11 +147,16 @@ struct Soak {
       std::ifstream in(dataDir + "/Dravilo_free.json");
       std::stringstream ss;
       ss << in.rdbuf();
-      auto j = nlohmann::json::parse(ss.str(), nullptr, false);
-      if (j.is_discarded() || !j.contains("arrBookMe")) fail("the store on disk has no bookmarks");
-      std::vector<bool> disk;
-      for (auto& v : j["arrBookMe"]) disk.push_back(v.is_boolean() && v.get<bool>());
-      if (disk != s.app().state().arrBookMe) fail("the bookmarks on disk differ from those in memory");
+      // Parsed again only when the file changed (the learner's record beside the marks makes
+      // it large).
+      if (ss.str() != diskText) {
+        diskText = ss.str();
+        auto j = nlohmann::json::parse(diskText, nullptr, false);
+        if (j.is_discarded() || !j.contains("arrBookMe")) fail("the store on disk has no bookmarks");
+        diskMarks.clear();
+        for (auto& v : j["arrBookMe"]) diskMarks.push_back(v.is_boolean() && v.get<bool>());
+      }
+      if (diskMarks != s.app().state().arrBookMe) fail("the bookmarks on disk differ from those in memory");
     }
   }
 };

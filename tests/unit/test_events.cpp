@@ -255,6 +255,18 @@ TEST(Pointer, AStageListenerOwnedByAnObjectDiesWhenItLeaves) {
   EXPECT_FALSE(r.stage().has(rt::ev::POINTER_DOWN, "sq"));
 }
 
+TEST(Listeners, ATargetOutsideTheTreeMayGoBeforeTheOwnersOfItsListeners) {
+  // A target that is no display object (a group of controls) with a listener owned by an
+  // object on the stage, destroyed first: the owner leaving later must not reach it.
+  Board r;
+  auto box = r.at("box")->self();
+  auto group = std::make_unique<rt::EventTarget>();
+  group->on(rt::ev::CLICK, "k", [](rt::Event&) {}, box);
+  group.reset();
+  box->removeFromParent();
+  SUCCEED();
+}
+
 // --- hit testing ---
 
 struct HitCase {

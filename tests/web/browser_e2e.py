@@ -333,6 +333,34 @@ def run(site, art, headless=None):
         time.sleep(2.0)
         check(page.state()["bookmarks"] == [1], "after a reload the bookmark is still there")
 
+        # The learner's record after the reload: continue at the last page opened (the typed
+        # 17), the chapter's progress, the settings sheet (a pause chosen and kept), and
+        # continue opening the page.
+        last = 17
+        s = page.state()
+        check(s["lastPage"] == last and s["progress"]["2"]["heard"] == 1,
+              "the reload kept page %s to continue at and one item heard (%s, %s)"
+              % (last, s["lastPage"], s["progress"].get("2")))
+        check(page.get("**/btnContinue")["visible"], "the index offers to continue")
+        page.tap("btnSettings")
+        time.sleep(0.5)
+        check(page.get("mcSettings")["visible"], "the top bar's button opens the settings sheet")
+        page.tap("mcSettings/mcGap/btnGap1")
+        time.sleep(0.3)
+        page.shot(art, "04a-settings")
+        page.tap("mcSettings/btnClose")
+        time.sleep(0.3)
+        kept = json.loads(page.js("return localStorage.getItem('Dravilo:Dravilo_free');") or "{}")
+        check(page.state()["repeatGap"] == 1000 and kept.get("settings", {}).get("repeatGap") == 1000,
+              "a pause of 1 s is chosen and kept (%s)" % kept.get("settings"))
+        check(not page.get("mcSettings")["visible"], "the close button closes the sheet")
+        page.tap("**/btnContinue")
+        time.sleep(1.0)
+        check(page.state()["page"] == last, "continue opens page %s" % last)
+        page.js("history.back();")
+        time.sleep(1.0)
+        check(page.state()["page"] == 1, "and Back returns to the index")
+
         # Offline: the service worker has the site; the server goes away.
         ready = False
         end = time.time() + 30

@@ -1,0 +1,75 @@
+#pragma once
+// What the learner has done that outlives the run, kept in the app's store beside the bookmarks
+// (the same store, written whole): the last page opened, the items heard in each chapter, and
+// the settings. A value that cannot be used gives its default and costs nothing else; a write
+// that fails keeps everything in memory for the run and is reported through `onSaveFailed`.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/store.h"
+#include "shell/learner.h"
+
+// One row of the chapter index: its key, the pages it covers and the items that speak on a tap
+// there (as the pack gives them).
+struct ChapterItems {
+  std::string key;
+  int first = 0, last = 0;
+  std::set<std::string> items;
+};
+
+class LearnerRecord {
+ public:
+  static inline const std::string LAST_PAGE_KEY = "lastPage";
+  static inline const std::string HEARD_KEY = "heard";
+  static inline const std::string SETTINGS_KEY = "settings";
+
+  // The book this record is about: its page count and the index's chapters with their items.
+  void setBook(int pageCount, std::vector<ChapterItems> chapters);
+  const std::vector<ChapterItems>& chapters() const { return chapters_; }
+  int pageCount() const { return pageCount_; }
+
+  // Reads the record from `store` (null: nothing is kept, the defaults hold). The settings read
+  // are returned.
+  LearnerSettings load(std::shared_ptr<platform::Store> store);
+  bool loaded() const { return loaded_; }
+
+  // The last page opened (0 when none is known).
+  int lastPage() const { return lastPage_; }
+  void pageOpened(int page);
+
+  // An item spoke on a tap: it counts as heard in every chapter that has it.
+  void heard(const std::string& item);
+  int heardIn(const std::string& chapterKey) const;
+  int totalIn(const std::string& chapterKey) const;
+  // {chapterKey: {"heard", "total"}} for every chapter of the index.
+  nlohmann::json progressJson() const;
+
+  void saveSettings(const LearnerSettings& s);
+
+  std::function<void(const std::string& detail)> onSaveFailed;
+
+  // How the stored values read, on their own: a page outside 2..pageCount (the index, page 1,
+  // is never the place to continue at) or a value of the wrong type reads as none.
+  static int readLastPage(const std::optional<nlohmann::json>& v, int pageCount);
+  // Chapter key -> the heard items' names; entries of the wrong type are dropped, keys the
+  // book no longer has are kept as they are (they count for nothing).
+  static nlohmann::json readHeard(const std::optional<nlohmann::json>& v);
+
+ private:
+  void save(const std::string& key, nlohmann::json value);
+  const ChapterItems* chapter(const std::string& key) const;
+
+  std::shared_ptr<platform::Store> store_;
+  int pageCount_ = 0;
+  std::vector<ChapterItems> chapters_;
+  bool loaded_ = false;
+  int lastPage_ = 0;
+  nlohmann::json heard_ = nlohmann::json::object();
+};
