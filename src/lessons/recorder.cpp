@@ -262,12 +262,14 @@ class MicControl : public rt::Container {
     openPanel(ms, *rec);
     auto panel = panel_.lock();
     if (!panel) return;
-    double modelMs = ms ? ms->ms : 0;
+    // The model sounds at the learner's speed, so it lasts its length over the speed; the
+    // recording plays as it was made.
+    const double modelMs = ms ? ms->ms / player.speechSpeed() : 0;
     if (ms) {
       modelChannel_ = rt::Sound(ms->name).play(ms->fromMs);
       // A segment stops at its end frame, as the track would hold there.
       if (model.sound.empty())
-        player.scheduler().after(panel, milliseconds(static_cast<int64_t>(std::llround(ms->ms))), [this] {
+        player.scheduler().after(panel, milliseconds(static_cast<int64_t>(std::llround(modelMs))), [this] {
           if (modelChannel_) modelChannel_->stop();
         });
     }

@@ -84,6 +84,25 @@ TEST(Record, HoldRecordsThenPlaysTheModelThenTheRecording) {
   }
 }
 
+// At the learner's speed the model sounds slowed, to its end, before the recording, which plays
+// as it was made.
+TEST(Record, AtHalfSpeedTheModelIsSlowedAndTheRecordingIsNot) {
+  REQUIRE_PACK();
+  Rec app;
+  ASSERT_TRUE(app.run("setting speed 0.5").is_null());
+  app.tap("**/btn1");
+  app.wait(200);
+  app.hold(1000);
+  ASSERT_EQ(app.recording(), 1000);
+  // Segment 1 lasts 2750 ms at 1x: 5500 ms at 0.5x, then the pause.
+  app.wait(5400);
+  EXPECT_EQ(app.sounds(), std::vector<std::string>{"SAL_SAB_SND"}) << "the slowed model still sounds";
+  app.wait(100 + 400 + 50);
+  EXPECT_EQ(app.sounds(), std::vector<std::string>{lessons::RECORDING_SOUND});
+  app.wait(1000 + 100);
+  EXPECT_TRUE(app.sounds().empty()) << "the recording lasts as long as it was held";
+}
+
 // The recording belongs to its item: another item has none of its own, the first keeps its
 // last one (a new hold replaces it), and nothing of it reaches the store.
 TEST(Record, OneRecordingPerItemTheLastOne) {
