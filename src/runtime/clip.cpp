@@ -299,11 +299,16 @@ void Clip::startStream() {
     if (auto* a = pl.platform().audio) a->stop(*streamChannel_);
     streamChannel_.reset();
   }
+  // A start that has to decode or slow its sound first takes time on the clock: the sound
+  // begins that much after the tick, and the playhead follows it from there, not from the tick.
+  Micros startTook{0};
   if (auto* a = pl.platform().audio) {
     double offsetMs = (frame_ - 1) * 1000.0 / pl.fps();
+    const Instant before = pl.clockNow();
     streamChannel_ = a->play(symbol_->stream, offsetMs, true);
+    startTook = std::max(Micros::zero(), pl.clockNow() - before);
   }
-  streamAnchor_ = pl.now();
+  streamAnchor_ = pl.now() + startTook;
   streamChannelStart_ = streamAnchor_;
   streamFramesShown_ = 0;
   if (!clockFollowing_) pl.noteStream(this, true);

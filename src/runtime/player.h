@@ -50,6 +50,9 @@ class Player {
   int fps() const { return library_->fps; }
   // The time the player is at (frames, timers and tweens have run up to it).
   Instant now() const { return now_; }
+  // The clock's own time now, which runs on while a tick is worked (the player's stays at the
+  // tick's time).
+  Instant clockNow() const { return clock_.now(); }
   // The same in milliseconds from the clock's start, with the fraction (for reports).
   double nowMs() const { return toMillis(now_); }
   // Wall-clock time (ms since 1970) at the moment the player is at.

@@ -296,9 +296,10 @@ void MixerAudio::reclaim() {
 
 std::optional<platform::ChannelId> MixerAudio::play(const std::string& name, double offsetMs, bool stream) {
   if (!open_) return std::nullopt;
-  if (!sounds_.count(name)) return std::nullopt;
   // A sound made while the app runs (a recording) plays as it was made, whatever the speed.
-  const double speed = made_.count(name) ? 1.0 : speed_;
+  const bool made = made_.count(name) > 0;
+  if (!made && !sounds_.count(name)) return std::nullopt;
+  const double speed = made ? 1.0 : speed_;
   Mix_Chunk* c = chunk(keyOf(name, speed));
   if (!c) return std::nullopt;
   reclaim();
