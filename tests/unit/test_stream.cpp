@@ -285,3 +285,47 @@ TEST(Stream, WithoutAStreamSkippedFramesAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// An audio backend whose starts take time on the clock, as a first start that decodes (or slows)
+// its sound does on a device.
+class SlowToStart : public headless::RecordingAudio {
+ public:
+  SlowToStart(rt::ManualClock& c, rt::Micros took) : headless::RecordingAudio(c), clock_(c), took_(took) {}
+  std::optional<platform::ChannelId> play(const std::string& name, double offsetMs, bool stream) override {
+    clock_.advance(took_);
+    return headless::RecordingAudio::play(name, offsetMs, stream);
+  }
+
+ private:
+  rt::ManualClock& clock_;
+  rt::Micros took_;
+};
+
+}  // namespace
+
+// The playhead follows the sound from when it began: a start that took half a second shows no
+// frame of the track until the sound is there.
+TEST(StreamClock, AStartThatTookTimeIsFollowedFromWhenItBegan) {
+  rt::ManualClock clock;
+  SlowToStart audio(clock, std::chrono::milliseconds(500));
+  auto lib = content::parseScene(kTrack, ".");
+  audio.setLengths({{"trk", 10000}, {"blip", 300}});
+  rt::Platform pf;
+  pf.audio = &audio;
+  auto player = std::make_unique<rt::Player>(clock, pf, lib);
+  player->boot();
+  auto* snd = dynamic_cast<rt::Clip*>(dynamic_cast<rt::Container*>(player->root())->childByName("snd"));
+  ASSERT_NE(snd, nullptr);
+  snd->play();
+  ASSERT_TRUE(snd->followingStream());
+  // The sound began 500 ms after the call; 20 ms after that the playhead is still on frame 1.
+  player->advanceTo(rt::atMicros(520'000));
+  EXPECT_EQ(snd->currentFrame(), 1);
+  // A second on from the sound's start: 24 frames further.
+  clock.set(rt::atMicros(1'500'000));
+  player->advanceTo(rt::atMicros(1'500'000));
+  EXPECT_EQ(snd->currentFrame(), 25);
+  player.reset();
+}
