@@ -59,6 +59,12 @@ bool RateCounts::launch() {
   return due();
 }
 
+bool RateCounts::event() {
+  if (events_ < 1000000) ++events_;
+  save();
+  return due();
+}
+
 std::vector<std::string> RateCounts::buttons() const {
   std::vector<std::string> b{s_.ok.empty() ? "OK" : s_.ok};
   if (!s_.later.empty()) b.push_back(s_.later);

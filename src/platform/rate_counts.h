@@ -23,6 +23,8 @@ class RateCounts {
   bool due() const;
   // A launch reported by the app; true when the prompt is due now.
   bool launch();
+  // A significant event (it counts toward the third number); true when the prompt is due now.
+  bool event();
   // The buttons to offer: rate, then later and never where the settings name them.
   std::vector<std::string> buttons() const;
   // What the learner chose from `buttons()` (-1: the prompt closed otherwise). True when the

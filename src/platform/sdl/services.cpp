@@ -369,101 +369,38 @@ SdlRatePrompt::SdlRatePrompt(ModalQueue& q, platform::StoreProvider* stores, pla
                              std::string program)
     : q_(q),
       program_(std::move(program)),
-      store_(stores ? stores->open("rate_prompt") : nullptr),
+      counts_(stores, clock),
       browser_(browser),
-      clock_(clock),
       parent_(parent),
-      defaultAppId_(std::move(defaultAppId)) {
-  load();
-}
-
-void SdlRatePrompt::load() {
-  if (!store_) return;
-  auto get = [&](const char* k) { return store_->get(k); };
-  if (auto v = get("firstMs"); v && v->is_number()) firstMs_ = v->get<int64_t>();
-  if (auto v = get("remindAtMs"); v && v->is_number()) remindAtMs_ = v->get<int64_t>();
-  if (auto v = get("launches"); v && v->is_number()) launches_ = v->get<int>();
-  if (auto v = get("events"); v && v->is_number()) events_ = v->get<int>();
-  if (auto v = get("never"); v && v->is_boolean()) never_ = v->get<bool>();
-  if (auto v = get("rated"); v && v->is_boolean()) rated_ = v->get<bool>();
-}
-
-void SdlRatePrompt::save() {
-  if (!store_) return;
-  store_->set("firstMs", firstMs_);
-  store_->set("remindAtMs", remindAtMs_);
-  store_->set("launches", launches_);
-  store_->set("events", events_);
-  store_->set("never", never_);
-  store_->set("rated", rated_);
-  store_->flush();
-}
-
-void SdlRatePrompt::setup(const platform::RateSettings& s) {
-  s_ = s;
-  set_ = true;
-  if (firstMs_ == 0) {
-    firstMs_ = clock_.wallMs();
-    save();
-  }
-}
-
-std::string SdlRatePrompt::storeUrl() const {
-  std::string id = s_.appId.empty() ? defaultAppId_ : s_.appId;
-  return "https://play.google.com/store/apps/details?id=" + percentEncode(id);
-}
-
-bool SdlRatePrompt::due() const {
-  if (!set_ || never_ || rated_) return false;
-  int64_t now = clock_.wallMs();
-  const int64_t day = 24LL * 3600 * 1000;
-  if (now < firstMs_ + s_.daysUntilPrompt * day) return false;
-  if (launches_ < s_.launchesUntilPrompt) return false;
-  if (events_ < s_.eventsUntilPrompt) return false;
-  return now >= remindAtMs_;
-}
+      defaultAppId_(std::move(defaultAppId)) {}
 
 void SdlRatePrompt::prompt() {
-  ++launches_;
-  save();
-  if (due()) ask();
+  if (counts_.launch()) ask();
 }
 
 void SdlRatePrompt::significantEvent() {
-  ++events_;
-  save();
-  if (due()) ask();
+  if (counts_.event()) ask();
 }
 
 void SdlRatePrompt::ask() {
   if (child_ && child_->open()) return;  // already asking
-  std::vector<std::string> buttons{s_.ok.empty() ? "OK" : s_.ok};
-  if (!s_.later.empty()) buttons.push_back(s_.later);
-  if (!s_.never.empty()) buttons.push_back(s_.never);
+  const platform::RateSettings& s = counts_.settings();
+  const std::vector<std::string> buttons = counts_.buttons();
   if (!program_.empty()) {
     if (!child_) child_ = std::make_unique<ChildMessageBox>(program_);
-    if (child_->start(false, s_.title, s_.message, buttons, [this, buttons](int i) { answered(i, buttons); })) return;
+    if (child_->start(false, s.title, s.message, buttons, [this](int i) { answered(i); })) return;
   }
   q_.post([this, buttons] {
     if (!due()) return;
-    answered(showMessageBox(parent_, false, s_.title, s_.message, buttons), buttons);
+    const platform::RateSettings& s = counts_.settings();
+    answered(showMessageBox(parent_, false, s.title, s.message, buttons));
   });
 }
 
-void SdlRatePrompt::answered(int i, const std::vector<std::string>& buttons) {
-  const int64_t day = 24LL * 3600 * 1000;
-  if (i == 0) {
-    rated_ = true;
-    save();
-    if (browser_) browser_->open(storeUrl(), "_blank");
-  } else if (i >= 0 && buttons[static_cast<size_t>(i)] == s_.never) {
-    never_ = true;
-    save();
-  } else {
-    // "Maybe another time", or the box closed otherwise: ask again after the reminding days.
-    remindAtMs_ = clock_.wallMs() + s_.daysBeforeReminding * day;
-    save();
-  }
+void SdlRatePrompt::answered(int i) {
+  // Rate opens the store page; "Maybe another time", or the box closed otherwise, asks again
+  // after the reminding days; never, never.
+  if (counts_.answered(i) && browser_) browser_->open(storeUrl(), "_blank");
 }
 
 }  // namespace sdl

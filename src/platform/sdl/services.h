@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "platform/address.h"
+#include "platform/rate_counts.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "runtime/clock.h"
@@ -168,35 +169,27 @@ class SdlRatePrompt : public platform::RatePrompt {
   // With `program`, the prompt is a box of its own process, as SdlDialog's is.
   SdlRatePrompt(ModalQueue& q, platform::StoreProvider* stores, platform::UrlOpener* browser, const rt::Clock& clock,
                 SDL_Window* parent, std::string defaultAppId, std::string program = "");
-  void setup(const platform::RateSettings& s) override;
+  void setup(const platform::RateSettings& s) override { counts_.setup(s); }
   // A launch reported by the app; the prompt shows when its conditions are met.
   void prompt() override;
   // A significant event (counts toward the third number).
   void significantEvent();
   void setParent(SDL_Window* w) { parent_ = w; }
-  std::string storeUrl() const;
-  bool due() const;
+  std::string storeUrl() const { return counts_.storeUrl(defaultAppId_); }
+  bool due() const { return counts_.due(); }
   bool waiting() const { return child_ && child_->open(); }
   bool poll() { return child_ && child_->poll(); }
 
  private:
-  void load();
-  void save();
   void ask();
-  void answered(int index, const std::vector<std::string>& buttons);
+  void answered(int index);
   ModalQueue& q_;
   std::string program_;
   std::unique_ptr<ChildMessageBox> child_;
-  std::shared_ptr<platform::Store> store_;
+  platform::RateCounts counts_;
   platform::UrlOpener* browser_;
-  const rt::Clock& clock_;
   SDL_Window* parent_;
   std::string defaultAppId_;
-  platform::RateSettings s_;
-  bool set_ = false;
-  int64_t firstMs_ = 0, remindAtMs_ = 0;
-  int launches_ = 0, events_ = 0;
-  bool never_ = false, rated_ = false;
 };
 
 }  // namespace sdl
