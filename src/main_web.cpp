@@ -90,15 +90,12 @@ void dravilo_js_exit();
 // Loads the pack whose scene is `scene` (its other files in `packDir` of the page's file
 // system, its sounds under the address `soundBase`) and boots the app. 0 when it cannot start;
 // the reason is on the console.
-EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBase, const char* scene, int sceneSize) {
+EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBase) {
   try {
     auto a = std::make_unique<WebApp>();
-    // The limits a pack folder's scene is read with.
-    std::string text(scene, sceneSize > 0 ? sceneSize : 0);
-    if (text.size() > content::MAX_SCENE_BYTES) throw content::PackError("scene.json is larger than a scene may be");
-    if (platform::jsonNesting(text, content::MAX_JSON_DEPTH + 1) > content::MAX_JSON_DEPTH)
-      throw content::PackError("scene.json is nested deeper than " + std::to_string(content::MAX_JSON_DEPTH) + " levels");
-    a->lib = content::parseScene(text, packDir);
+    // The page has put the pack's first files in the file system: the scene is read as every
+    // backend reads it.
+    a->lib = app::loadLibrary(packDir);
     std::map<std::string, web::WebAudio::Sound> sounds;
     for (auto& [name, info] : a->lib->sounds) sounds[name] = {std::string(soundBase) + info.file, info.ms};
     a->audio = std::make_unique<web::WebAudio>(std::move(sounds), a->clock);

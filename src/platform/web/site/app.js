@@ -480,20 +480,16 @@
     });
     page.module = M;
     page.timing.module = performance.now();
-    // The other-apps list and its logos go into the app's file system; the scene is handed
-    // over whole; sounds come later.
+    // The scene, the other-apps list and its logos go into the app's file system, where the
+    // app reads them as it reads any pack; sounds come later.
     load.first.forEach(function (f) {
-      if (f.path.indexOf('pack/') !== 0 || /\.(ttf|otf)$/.test(f.path) || f.path === 'pack/scene.json') return;
+      if (f.path.indexOf('pack/') !== 0 || /\.(ttf|otf)$/.test(f.path)) return;
       var path = '/' + f.path, dir = path.substring(0, path.lastIndexOf('/'));
       M.FS.mkdirTree(dir);
       M.FS.writeFile(path, byPath[f.path]);
     });
     page.audio();
-    var scene = byPath['pack/scene.json'], sp = M._malloc(scene.byteLength);
-    M.HEAPU8.set(scene, sp);
-    var ok = M.ccall('dravilo_start', 'number', ['string', 'string', 'number', 'number'],
-                     ['/pack', 'pack/', sp, scene.byteLength]);
-    M._free(sp);
+    var ok = M.ccall('dravilo_start', 'number', ['string', 'string'], ['/pack', 'pack/']);
     if (!ok) throw new Error('the pack could not be read');
     page.startedAt = performance.now();
     page.kick();
