@@ -159,6 +159,61 @@ def case_tap_slowed(ctx):
     e2e.check(abs(ratio - 4 / 3) < 0.1, "at 0.75x it is heard 4/3 as long (%.3f times)" % ratio)
 
 
+def sounding_spans(raw, start, limit_s):
+    """The spans (seconds from byte `start`) of sound the device received, in 20-ms blocks, at
+    most limit_s seconds of it; silences under 100 ms are part of the sound around them."""
+    with open(raw, "rb") as f:
+        f.seek(start - start % 2)
+        data = f.read(int(limit_s * BYTES_PER_S))
+    block = BYTES_PER_S // 50 // 2 * 2
+    spans = []
+    for i in range(0, len(data) - block + 1, block):
+        n = block // 2
+        if max(abs(v) for v in struct.unpack("<%dh" % n, data[i:i + block])) <= 300:
+            continue
+        t0, t1 = i / BYTES_PER_S, (i + block) / BYTES_PER_S
+        if spans and t0 - spans[-1][1] < 0.1:
+            spans[-1][1] = t1
+        else:
+            spans.append([t0, t1])
+    return spans
+
+
+def case_repeat_gap(ctx):
+    """With the learner's pause of 2 s, a looping segment falls silent for 2 s before it repeats."""
+    pack = ctx.real_pack()
+    page, button = 12, "**/btnCon1/btn2"
+    r = ctx.driver(pack, "tap mcPlay\nwait 1600\ngoto %d\nwait 300\nget %s\nget mcCon/mcSound1\n" % (page, button))
+    if len(r) < 2 or any("error" in x for x in r):
+        raise e2e.Skip("page %d has no %s yet: %s" % (page, button, r))
+    btn, track = r
+    start, end = segment_frames(pack, track["symbol"], "_2")
+    seg_s = (end - start) / FPS
+    ctx.x()
+    raw = os.path.join(ctx.tmp, "gap.raw")
+    app = e2e.App(ctx, ["--pack", pack, "--data-dir", ctx.data("gap"), "--page", str(page),
+                        "--setting", "repeatGap=2000"], audio_file=raw)
+    try:
+        app.settle(2.0)
+        mark = wait_silence(raw)
+        app.click(*center(btn))
+        time.sleep(2 * seg_s + 2.0 + 1.0)
+        spans = sounding_spans(raw, mark, 2 * seg_s + 3.0)
+    finally:
+        app.stop()
+    print("sound spans (s): %s (segment %.2f s)" % ([[round(a, 2), round(b, 2)] for a, b in spans], seg_s))
+    e2e.check(len(spans) >= 2, "the segment is heard, then heard again (%d spans)" % len(spans))
+    # The longest silence is the pause; the segment's own silence at its ends adds a little.
+    pause = max(b[0] - a[1] for a, b in zip(spans, spans[1:]))
+    e2e.check(1.9 <= pause <= 2.7, "between the passes the device is silent for the 2 s pause (%.2f s)" % pause)
+    # The second pass starts the segment's length and the pause after the first.
+    second = next((sp[0] for sp in spans if sp[0] > spans[0][0] + seg_s), None)
+    took = None if second is None else second - spans[0][0]
+    e2e.check(took is not None and seg_s + 1.9 <= took <= seg_s + 2.4,
+              "the repeat starts %.2f s after the first pass, its length and the pause after (%s s)"
+              % (seg_s + 2.0, took and round(took, 2)))
+
+
 def panel_difference(ctx, app, pic, pack, script, panel):
     """Mean difference per channel, inside the panel's area, between the window's picture and
     the driver's stage after the script."""
@@ -270,7 +325,8 @@ def main():
     a = A()
     a.dravilo, a.fixture, a.pack = dravilo, os.path.join(HERE, "fixture"), pack
     ctx = e2e.Ctx(a)
-    cases = {"tap_repeat": case_tap_repeat, "tap_slowed": case_tap_slowed, "game_level_one": case_game_level_one}
+    cases = {"tap_repeat": case_tap_repeat, "tap_slowed": case_tap_slowed, "repeat_gap": case_repeat_gap,
+             "game_level_one": case_game_level_one}
     return e2e.run_case(ctx, cases[case])
 
 
