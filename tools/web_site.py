@@ -11,6 +11,7 @@ the first frame, with sizes for its progress bar) and sw.js with the lists it ke
 import argparse
 import gzip
 import hashlib
+import html
 import json
 import os
 import shutil
@@ -125,15 +126,19 @@ def main():
 
     scene = json.load(open(scene_file, encoding="utf-8"))
     fonts = {role: "pack/" + f for role, f in scene.get("fonts", {}).items()}
-    first = ["dravilo.js", "dravilo.wasm", "pack/scene.json"] + sorted(set(fonts.values()))
+    # Before the first frame: the app, the scene and the fonts (the page loads the app's glue,
+    # dravilo.js, as a script of its own, compiled while the rest arrives). The other-apps list
+    # and its logos (shown on the last page) come right behind the first frame.
+    first = ["dravilo.wasm", "pack/scene.json"] + sorted(set(fonts.values()))
+    later = []
     for root, _, files in os.walk(os.path.join(out, "pack", "self_advert")):
         for f in sorted(files):
-            first.append(os.path.relpath(os.path.join(root, f), out))
+            later.append(os.path.relpath(os.path.join(root, f), out))
+
     # The large first-load files also as gzip beside them: the page fetches those where the
     # browser can unpack them (DecompressionStream), so the bytes before the first frame stay
     # few on any static host, compressing or not.
-    entries = []
-    for p in first:
+    def entry(p):
         e = {"path": p, "size": os.path.getsize(os.path.join(out, p))}
         if e["size"] >= 16384 and not p.endswith(".png"):
             with open(os.path.join(out, p), "rb") as fh:
@@ -143,18 +148,33 @@ def main():
                     fh.write(packed)
                 e["gz"] = p + ".gz"
                 e["gzSize"] = len(packed)
-        entries.append(e)
-    load = {"first": entries, "fonts": fonts}
+        return e
+
+    first_entries = [entry(p) for p in first]
+    later_entries = [entry(p) for p in later]
+    entries = first_entries + later_entries
+    load = {"first": first_entries, "later": later_entries, "fonts": fonts}
     with open(os.path.join(out, "load.json"), "w", encoding="utf-8") as fh:
         json.dump(load, fh, indent=1)
+    # The page holds the same list, and asks for the first files while it is still being read
+    # (the packed copies, which every browser that runs the app can unpack).
+    page = open(os.path.join(a.src, "index.html"), encoding="utf-8").read()
+    head = "".join(f'<link rel="preload" href="{html.escape(e.get("gz", e["path"]))}" as="fetch" crossorigin>\n'
+                   for e in first_entries)
+    head += ('<script id="load" type="application/json">' + json.dumps(load, separators=(",", ":")).replace("<", "\\u003c")
+             + "</script>\n")
+    if "<!--@FIRST@-->" not in page:
+        sys.exit("web_site: index.html has no <!--@FIRST@--> for the first files")
+    with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as fh:
+        fh.write(page.replace("<!--@FIRST@-->\n", head))
 
     # Offline, the page asks for what it asked for online: the packed copies where there are
     # any (a browser that cannot unpack has the plain ones kept as it fetches them).
-    core = ["./", "index.html", "app.js", "load.json", "manifest.webmanifest"] + [i["src"] for i in icons] + [
+    core = ["./", "index.html", "app.js", "dravilo.js", "load.json", "manifest.webmanifest"] + [i["src"] for i in icons] + [
         e.get("gz", e["path"]) for e in entries]
     rest = sorted(os.path.relpath(os.path.join(r, f), out)
                   for r, _, fs in os.walk(os.path.join(out, "pack")) for f in fs
-                  if os.path.relpath(os.path.join(r, f), out) not in first + core)
+                  if os.path.relpath(os.path.join(r, f), out) not in first + later + core)
     digest = hashlib.sha256()
     for p in sorted(set(core[1:] + rest)):
         with open(os.path.join(out, p), "rb") as fh:

@@ -62,11 +62,13 @@ def first_frame(url, key):
             if t:
                 break
             time.sleep(0.02)
+        phases = d.execute_script("var p = window.draviloPage; if (!p) return null; var t = Object.assign({}, p.timing);"
+                                  " t.started = p.startedAt; t.first = p.firstFrameAt; delete t.navigationStart; return t;")
         got = d.execute_script(
             "var t = %s; return performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'))"
             ".filter(function (r) { return r.responseEnd <= t; })"
             ".reduce(function (n, r) { return n + (r.encodedBodySize || 0); }, 0);" % key)
-        return t, got
+        return t, got, phases
     finally:
         d.quit()
         shutil.rmtree(profile, ignore_errors=True)
@@ -92,12 +94,20 @@ def main():
         rows.append(("WASM + JS, gzip -9 (dravilo.wasm, dravilo.js, app.js)", "%.2f MB (%.2f MB raw)" %
                      (size / 1e6, raw / 1e6), "", "≤ 1 MB", "met" if size <= 1e6 else "**missed**"))
 
-        app, bare, fetched = [], [], []
+        app, bare, fetched, phases = [], [], [], []
         for _ in range(RUNS):
-            t, n = first_frame(base, "window.draviloPage && window.draviloPage.firstFrameAt")
+            t, n, ph = first_frame(base, "window.draviloPage && window.draviloPage.firstFrameAt")
             app.append(t)
             fetched.append(n)
+            phases.append(ph or {})
             bare.append(first_frame(base + "bare.html", "window.firstFrameAt")[0])
+        # Where the start-up goes (median ms from navigation at the end of each step): the list
+        # of first files read, those files in (unpacked, compiled), fonts ready, module made,
+        # pack files written, the app started (scene read, boot), the first frame.
+        steps = ["loadJson", "fetched", "fonts", "module", "fs", "started", "first"]
+        print("start-up steps (median ms): " + ", ".join(
+            "%s %.0f" % (k, statistics.median(p[k] for p in phases if k in p)) for k in steps
+            if any(k in p for p in phases)))
         load = json.load(open(os.path.join(site, "load.json")))
         first_gz = sum(gz(os.path.join(site, f["path"])) for f in load["first"]) + sum(
             gz(os.path.join(site, f)) for f in ("index.html", "app.js", "load.json"))

@@ -15,8 +15,10 @@ set_target_properties(dravilo_web_app PROPERTIES OUTPUT_NAME dravilo SUFFIX .js 
 target_compile_options(dravilo_web_app PRIVATE ${DRAVILO_WARNINGS})
 target_link_libraries(dravilo_web_app PRIVATE dravilo_web dravilo_driver dravilo_app dravilo_content dravilo_headless
                                               dravilo_runtime)
+# The memory starts at the app's steady size (about 52 MB after every page, the decoded sound
+# apart), so that start-up does not stop to grow it and copy it over, step by step.
 target_link_options(dravilo_web_app PRIVATE
-  --js-library ${web_library}
+  --js-library ${web_library} -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sMODULARIZE=1 -sEXPORT_NAME=createDravilo
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8)

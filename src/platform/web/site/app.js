@@ -19,7 +19,8 @@
     shares: [],
     soundLoads: [],
     timing: {navigationStart: 0},
-    bytesBeforeFirstFrame: 0,
+    bytesFetched: 0,
+    later: null,
     ctx: null,
     unlocked: false,
     audio: function () {
@@ -116,6 +117,8 @@
     if (!page.firstFrameAt) {
       page.firstFrameAt = performance.now();
       document.getElementById('loading').style.display = 'none';
+      // The audio context takes a while to open (tens of ms): after the first frame, not before.
+      setTimeout(page.audio, 0);
     }
     if (wait < 0) return;
     // Idle when nothing is due: sleep until it is (input wakes the loop at once).
@@ -378,6 +381,7 @@
   // object a line, as `dravilo --headless --script` prints them.
   async function script(text) {
     if (!M) throw new Error('the app has not started');
+    await page.later;
     var out = [];
     var lines = String(text).split('\n');
     for (var i = 0; i < lines.length; i++) {
@@ -410,49 +414,56 @@
     console.error('dravilo: ' + why);
   }
 
-  // Packed copies (gzip) are fetched where the browser can unpack them.
+  // Packed copies (gzip) are fetched where the browser can unpack them, and unpacked as they
+  // arrive; the WebAssembly is compiled as it arrives too.
   var unpack = typeof DecompressionStream === 'function';
-  async function fetchAll(list, onFile) {
+  var bars = document.getElementById('loading');
+  function fetchAll(list, onBar) {
     var total = list.reduce(function (n, f) { return n + ((unpack && f.gz ? f.gzSize : f.size) || 0); }, 0) || 1, got = 0;
-    var bars = document.getElementById('loading');
     return Promise.all(list.map(async function (f) {
       var packed = unpack && f.gz, url = packed ? f.gz : f.path;
       var r = await fetch(url);
       if (!r.ok) throw new Error('cannot load ' + url + ' (' + r.status + ')');
-      var parts = [], reader = r.body.getReader();
-      for (;;) {
-        var c = await reader.read();
-        if (c.done) break;
-        parts.push(c.value);
-        got += c.value.byteLength;
-        bar.style.width = Math.min(100, 100 * got / total).toFixed(1) + '%';
-        bars.setAttribute('aria-valuenow', Math.round(100 * got / total));
-      }
-      var all = new Uint8Array(parts.reduce(function (n, p) { return n + p.byteLength; }, 0)), at = 0;
-      parts.forEach(function (p) { all.set(p, at); at += p.byteLength; });
-      page.bytesBeforeFirstFrame += all.byteLength;
-      if (packed) {
-        try {
-          all = new Uint8Array(await new Response(new Blob([all]).stream()
-            .pipeThrough(new DecompressionStream('gzip'))).arrayBuffer());
-        } catch (e) {
-          throw new Error('cannot unpack ' + url);
+      var body = r.body.pipeThrough(new TransformStream({
+        transform: function (chunk, out) {
+          got += chunk.byteLength;
+          page.bytesFetched += chunk.byteLength;
+          if (onBar) onBar(got / total);
+          out.enqueue(chunk);
+        },
+      }));
+      if (packed) body = body.pipeThrough(new DecompressionStream('gzip'));
+      try {
+        if (/\.wasm$/.test(f.path)) {
+          var wasm = new Response(body, {headers: {'Content-Type': 'application/wasm'}});
+          return await (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(wasm)
+                                                     : WebAssembly.compile(await wasm.arrayBuffer()));
         }
+        return new Uint8Array(await new Response(body).arrayBuffer());
+      } catch (e) {
+        throw new Error('cannot ' + (packed ? 'unpack ' : 'read ') + url + ': ' + e);
       }
-      if (onFile) onFile(f.path, all);
-      return all;
     }));
+  }
+  function showProgress(part) {
+    bar.style.width = Math.min(100, 100 * part).toFixed(1) + '%';
+    bars.setAttribute('aria-valuenow', Math.round(100 * part));
+  }
+  // A pack file into the app's file system, where the app reads it as it reads any pack.
+  function putFile(path, bytes) {
+    var abs = '/' + path;
+    M.FS.mkdirTree(abs.substring(0, abs.lastIndexOf('/')));
+    M.FS.writeFile(abs, bytes);
   }
 
   async function start() {
     page.timing.navigationStart = performance.timeOrigin;
-    var load = await (await fetch('load.json')).json();
+    // The site writes the list of first files into the page (and fetches of them are under way
+    // already); load.json is the same list for a page without it.
+    var inline = document.getElementById('load');
+    var load = inline ? JSON.parse(inline.textContent) : await (await fetch('load.json')).json();
     page.timing.loadJson = performance.now();
-    // The WebAssembly compiles as soon as it is here, while the rest still comes.
-    var compiled = null;
-    var data = await fetchAll(load.first, function (path, bytes) {
-      if (path === 'dravilo.wasm') compiled = WebAssembly.compile(bytes);
-    });
+    var data = await fetchAll(load.first, showProgress);
     page.timing.fetched = performance.now();
     var byPath = {};
     load.first.forEach(function (f, i) { byPath[f.path] = data[i]; });
@@ -463,14 +474,9 @@
       return face.load();
     }));
     page.timing.fonts = performance.now();
-    await new Promise(function (res, rej) {
-      var s = document.createElement('script');
-      s.src = URL.createObjectURL(new Blob([byPath['dravilo.js']], {type: 'text/javascript'}));
-      s.onload = res;
-      s.onerror = function () { rej(new Error('the app would not load')); };
-      document.head.appendChild(s);
-    });
-    var wasm = await compiled;
+    // The glue ran before this page script (both are deferred, in order).
+    if (typeof window.createDravilo !== 'function') throw new Error('the app would not load');
+    var wasm = byPath['dravilo.wasm'];
     M = await window.createDravilo({
       instantiateWasm: function (imports, done) {
         WebAssembly.instantiate(wasm, imports).then(function (inst) { done(inst, wasm); },
@@ -480,23 +486,31 @@
     });
     page.module = M;
     page.timing.module = performance.now();
-    // The scene, the other-apps list and its logos go into the app's file system, where the
-    // app reads them as it reads any pack; sounds come later.
+    // The scene goes into the app's file system; fonts are the page's, sounds come later.
     load.first.forEach(function (f) {
-      if (f.path.indexOf('pack/') !== 0 || /\.(ttf|otf)$/.test(f.path)) return;
-      var path = '/' + f.path, dir = path.substring(0, path.lastIndexOf('/'));
-      M.FS.mkdirTree(dir);
-      M.FS.writeFile(path, byPath[f.path]);
+      if (f.path.indexOf('pack/') === 0 && !/\.(ttf|otf)$/.test(f.path)) putFile(f.path, byPath[f.path]);
     });
-    page.audio();
+    page.timing.fs = performance.now();
     var ok = M.ccall('dravilo_start', 'number', ['string', 'string'], ['/pack', 'pack/']);
     if (!ok) throw new Error('the pack could not be read');
     page.startedAt = performance.now();
     page.kick();
+    // What no screen shows at the start (the other-apps list and its logos, on the last page)
+    // comes behind the first frame; a script waits for it.
+    var later = load.later || [];
+    page.later = fetchAll(later).then(function (files) {
+      later.forEach(function (f, i) { putFile(f.path, files[i]); });
+    }, function (e) { console.warn('dravilo: ' + e.message); });
   }
 
-  start().catch(function (e) { fail(e && e.message ? e.message : String(e)); });
-
-  if ('serviceWorker' in navigator && location.protocol !== 'file:')
-    navigator.serviceWorker.register('sw.js').catch(function (e) { console.debug('dravilo: no offline copy: ' + e); });
+  // The offline copy is made behind the first frame: its first fetches would compete with
+  // the page's own.
+  function keepOffline() {
+    if ('serviceWorker' in navigator && location.protocol !== 'file:')
+      navigator.serviceWorker.register('sw.js').catch(function (e) { console.debug('dravilo: no offline copy: ' + e); });
+  }
+  start().then(function () { return page.later; }).then(keepOffline, function (e) {
+    fail(e && e.message ? e.message : String(e));
+    keepOffline();
+  });
 })();
