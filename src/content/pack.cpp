@@ -133,9 +133,7 @@ int frameKey(const std::string& k, const Where& where) {
   }
 }
 
-// Not inlined: a function called for each placement is soon optimised by the browser's
-// compiler, where one long loop would run in its first, quick compilation throughout.
-[[gnu::noinline]] rt::Placement placement(const Value& j, int frames, const Where& where) {
+rt::Placement placement(const Value& j, int frames, const Where& where) {
   if (!j.isObject()) fail(where, "a placement is " + kindOf(j) + ", not an object");
   enum { Name, From, To, X, Y, Sx, Sy, Alpha, Visible, Mouse, Mask, Symbol, Shape, Text, Bitmap, Keys };
   static constexpr std::array<std::string_view, 16> keys = {"name",    "from",  "to",   "x",      "y",     "sx",
@@ -282,8 +280,8 @@ void checkNesting(const rt::Library& lib) {
   for (const auto& n : names) visit(*lib.symbols().at(n));
 }
 
-// One symbol of the scene (not inlined, as placement()).
-[[gnu::noinline]] std::shared_ptr<rt::Symbol> symbol(std::string_view key, const Value& j) {
+// One symbol of the scene.
+std::shared_ptr<rt::Symbol> symbol(std::string_view key, const Value& j) {
   const std::string name(key);
   const Where where("symbol ", name);
   if (!j.isObject()) fail(where, "a symbol is " + kindOf(j) + ", not an object");
