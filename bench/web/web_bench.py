@@ -74,6 +74,32 @@ def first_frame(url, key):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def warm_starts(base, runs=5):
+    """Navigation to first frame, ms, of a page opened again once its service worker keeps the
+    site (as a learner opens the installed app every day)."""
+    profile = tempfile.mkdtemp(prefix="dravilo-bench-")
+    d = browser(profile)
+    page = e2e.Page(d)
+    out = []
+    try:
+        d.get(base)
+        page.wait_started()
+        end = time.time() + 20
+        while time.time() < end and not d.execute_script("return !!(navigator.serviceWorker && navigator.serviceWorker.controller);"):
+            d.get(base)
+            page.wait_started()
+        time.sleep(3)
+        for _ in range(runs):
+            d.get("about:blank")
+            d.get(base)
+            page.wait_started()
+            out.append(d.execute_script("return window.draviloPage.firstFrameAt;"))
+    finally:
+        d.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+    return out
+
+
 def main():
     site = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build-web", "site")
     if not os.path.exists(os.path.join(site, "index.html")):
@@ -110,13 +136,17 @@ def main():
             if any(k in p for p in phases)))
         load = json.load(open(os.path.join(site, "load.json")))
         first_gz = sum(gz(os.path.join(site, f["path"])) for f in load["first"]) + sum(
-            gz(os.path.join(site, f)) for f in ("index.html", "app.js", "load.json"))
+            gz(os.path.join(site, f)) for f in ("index.html", "app.js", "dravilo.js"))
         print("first frame: app %s, bare %s" % (app, bare))
         print("bytes before the first frame: %s (gzip-served: %d)" % (fetched, first_gz))
         ma, mb = statistics.median(app), statistics.median(bare)
         rows.append(("Navigation to first frame, cold (median of %d)" % RUNS, "%.0f ms" % ma,
                      "bare canvas page %.0f ms; ratio %.1f" % (mb, ma / mb), "≤ 2 × bare and < 1 s",
                      "met" if ma <= 2 * mb and ma < 1000 else "**missed**"))
+        warm = warm_starts(base)
+        print("first frame, warm (from the offline copy): %s" % [round(x) for x in warm])
+        rows.append(("Navigation to first frame, warm: opened again from the offline copy (median of %d)" % len(warm),
+                     "%.0f ms" % statistics.median(warm), "", "", ""))
         rows.append(("Bytes fetched before the first frame", "%.2f MB as served here (no compression); %.2f MB gzip-served"
                      % (statistics.median(fetched) / 1e6, first_gz / 1e6), "", "≤ 2 MB",
                      "met (gzip-served)" if first_gz <= 2e6 else "**missed**"))

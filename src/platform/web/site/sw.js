@@ -26,10 +26,21 @@ self.addEventListener('activate', function (e) {
   }));
 });
 
+// The cache opened once while the worker lives: the page's first requests all come at once.
+var opened = null;
+function cache() {
+  if (!opened) opened = caches.open(CACHE).catch(function (e) { opened = null; throw e; });
+  return opened;
+}
+
 self.addEventListener('fetch', function (e) {
   if (e.request.method !== 'GET' || new URL(e.request.url).origin !== self.location.origin) return;
-  e.respondWith(caches.open(CACHE).then(function (c) {
-    return c.match(e.request, {ignoreSearch: true}).then(function (hit) {
+  e.respondWith(cache().then(function (c) {
+    // A page may be opened with a query (a shortcut's); the files are asked for without one.
+    // (A match that ignores the query reads every entry: only when the plain one misses.)
+    return c.match(e.request).then(function (hit) {
+      return hit || (e.request.mode === 'navigate' ? c.match(e.request, {ignoreSearch: true}) : hit);
+    }).then(function (hit) {
       if (hit) return hit;
       return fetch(e.request).then(function (r) {
         if (r.ok) c.put(e.request, r.clone());
