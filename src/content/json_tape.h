@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace content {
@@ -22,8 +23,10 @@ class JsonTape {
   bool tooDeep() const { return tooDeep_; }
 
   class Value;
-  class Members;
-  class Elements;
+  template <bool Keyed>
+  class Range;
+  using Members = Range<true>;    // an object's keys and values
+  using Elements = Range<false>;  // an array's values
   Value root() const;
 
  private:
@@ -82,24 +85,29 @@ class JsonTape::Value {
 
  private:
   friend class JsonTape;
-  friend class Members;
-  friend class Elements;
+  template <bool>
+  friend class Range;
   Value(const JsonTape* t, uint32_t i) : t_(t), i_(i) {}
   const Node& node() const { return t_->nodes_[i_]; }
   const JsonTape* t_ = nullptr;
   uint32_t i_ = 0;
 };
 
-class JsonTape::Members {
+// An object's members or an array's values, in the order of the text.
+template <bool Keyed>
+class JsonTape::Range {
  public:
   struct iterator {
     const JsonTape* t;
-    uint32_t i;  // the key's node
-    std::pair<std::string_view, Value> operator*() const {
-      return {Value(t, i).string(), Value(t, i + 1)};
+    uint32_t i;  // a member's key, or a value
+    auto operator*() const {
+      if constexpr (Keyed)
+        return std::pair<std::string_view, Value>{Value(t, i).string(), Value(t, i + 1)};
+      else
+        return Value(t, i);
     }
     iterator& operator++() {
-      i = t->nodes_[i + 1].next;
+      i = t->nodes_[Keyed ? i + 1 : i].next;
       return *this;
     }
     bool operator!=(const iterator& o) const { return i != o.i; }
@@ -109,29 +117,7 @@ class JsonTape::Members {
 
  private:
   friend class Value;
-  Members(const JsonTape* t, uint32_t from, uint32_t to) : t_(t), from_(from), to_(to) {}
-  const JsonTape* t_;
-  uint32_t from_, to_;
-};
-
-class JsonTape::Elements {
- public:
-  struct iterator {
-    const JsonTape* t;
-    uint32_t i;
-    Value operator*() const { return Value(t, i); }
-    iterator& operator++() {
-      i = t->nodes_[i].next;
-      return *this;
-    }
-    bool operator!=(const iterator& o) const { return i != o.i; }
-  };
-  iterator begin() const { return {t_, from_}; }
-  iterator end() const { return {t_, to_}; }
-
- private:
-  friend class Value;
-  Elements(const JsonTape* t, uint32_t from, uint32_t to) : t_(t), from_(from), to_(to) {}
+  Range(const JsonTape* t, uint32_t from, uint32_t to) : t_(t), from_(from), to_(to) {}
   const JsonTape* t_;
   uint32_t from_, to_;
 };

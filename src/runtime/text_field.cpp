@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/draw.h"
+#include "runtime/utf8.h"
 
 namespace rt {
 
@@ -49,23 +50,6 @@ std::vector<char32_t> decode(const std::string& s) {
   return out;
 }
 
-void encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 }  // namespace
 
 bool TextField::accepts(char32_t c) const {
@@ -87,7 +71,7 @@ void TextField::insertText(const std::string& utf8) {
   for (char32_t c : decode(utf8)) {
     if (maxChars > 0 && have >= static_cast<size_t>(maxChars)) break;
     if (!accepts(c)) continue;
-    encode(c, text);
+    appendUtf8(c, text);
     ++have;
   }
 }
