@@ -28,6 +28,19 @@ inline bool packBuilt() { return std::filesystem::exists(std::string(PACK_DIR) +
     if (!harness::packBuilt()) GTEST_SKIP() << "no pack at " PACK_DIR;    \
   } while (0)
 
+// A new, empty folder for one test's data in the temporary folder: PREFIX-TAG-PID-N.
+inline std::string freshDir(const std::string& prefix, const char* tag) {
+  static int n = 0;
+  auto d = std::filesystem::temp_directory_path() /
+           (prefix + "-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  return d.string();
+}
+
+// The file of the learner's store (bookmarks, record, settings) in a data folder.
+inline std::filesystem::path storeFile(const std::string& dir) { return std::filesystem::path(dir) / "Dravilo_free.json"; }
+
 class App {
  public:
   // A fresh data folder per app unless one is given (to test restarts across apps).

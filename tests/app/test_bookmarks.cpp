@@ -16,16 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path storeFile(const std::string& dir) { return fs::path(dir) / "Dravilo_free.json"; }
+using harness::storeFile;
 
-std::string fresh(const char* tag) {
-  static int n = 0;
-  auto d = fs::temp_directory_path() / ("dravilo-marks-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(n++));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d.string();
-}
+std::string fresh(const char* tag) { return harness::freshDir("dravilo-marks", tag); }
 
 void writeFile(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;

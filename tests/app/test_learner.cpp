@@ -19,16 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path storeFile(const std::string& dir) { return fs::path(dir) / "Dravilo_free.json"; }
+using harness::storeFile;
 
-std::string fresh(const char* tag) {
-  static int n = 0;
-  auto d = fs::temp_directory_path() /
-           ("dravilo-learner-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d.string();
-}
+std::string fresh(const char* tag) { return harness::freshDir("dravilo-learner", tag); }
 
 json storedJson(const std::string& dir) {
   std::ifstream in(storeFile(dir), std::ios::binary);

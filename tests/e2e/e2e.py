@@ -608,6 +608,22 @@ def script_ctx(argv):
     return Ctx(a)
 
 
+WINDOW_TOOLS = ("Xvfb", "xdotool", "import", "sox")
+
+
+def window_ctx(dravilo, pack, fixture, tools=WINDOW_TOOLS):
+    """The context of cases that run the real window; None (said on standard output, the case
+    is skipped) when the binary or one of the tools it needs is missing."""
+    if not os.access(dravilo, os.X_OK):
+        print("skipped: no binary at", dravilo)
+        return None
+    for tool in tools:
+        if not shutil.which(tool):
+            print("skipped: %s missing" % tool)
+            return None
+    return Ctx(argparse.Namespace(dravilo=dravilo, pack=pack, fixture=fixture))
+
+
 def run_case(ctx, case):
     """Runs one case; returns the exit status ctest reads (0 passed, 1 failed, SKIP skipped)."""
     try:

@@ -9,7 +9,6 @@ Uses the X server, window and picture helpers of e2e.py beside it.
 """
 import json
 import os
-import shutil
 import subprocess
 import struct
 import sys
@@ -72,19 +71,26 @@ def segment_frames(pack, track, label):
     return start, ends[0]
 
 
+def page_segment(ctx, pack, page, button, more="", answers=0, missing="page %d has no %s yet"):
+    """Button `button` on `page` as the driver finds it: the answers of its `get`, of the page's
+    sound track and of the `answers` that the lines of `more` give; and the button's segment on
+    the track: its first and end frame and its length in seconds. Skipped when it is missing."""
+    r = ctx.driver(pack, "tap mcPlay\nwait 1600\ngoto %d\nwait 300\nget %s\nget mcCon/mcSound1\n%s"
+                   % (page, button, more))
+    if len(r) < 2 + answers or any("error" in x for x in r):
+        raise e2e.Skip((missing % (page, button)) + ": %s" % r)
+    start, end = segment_frames(pack, r[1]["symbol"], "_2")
+    return r, start, end, (end - start) / FPS
+
+
 def case_tap_repeat(ctx):
     """A tapped syllable's segment reaches the device, and repeats while looping is on."""
     pack = ctx.real_pack()
     page, button = 12, "**/btnCon1/btn2"
-    r = ctx.driver(pack, "tap mcPlay\nwait 1600\ngoto %d\nwait 300\nget %s\nget mcCon/mcSound1\ntap %s\nwait 100\n"
-                         "get btnPause\nstate\n" % (page, button, button))
-    if len(r) < 4 or any("error" in x for x in r):
-        raise e2e.Skip("page %d has no %s yet: %s" % (page, button, r))
-    btn, track, pause, state = r
+    (btn, track, pause, state), start, end, seg_s = page_segment(
+        ctx, pack, page, button, "tap %s\nwait 100\nget btnPause\nstate\n" % button, answers=2)
     if not state.get("streams"):
         raise e2e.Skip("the tap plays nothing in the driver yet")
-    start, end = segment_frames(pack, track["symbol"], "_2")
-    seg_s = (end - start) / FPS
     ctx.x()
     raw = os.path.join(ctx.tmp, "tap.raw")
     app = e2e.App(ctx, ["--pack", pack, "--data-dir", ctx.data("tap"), "--page", str(page)], audio_file=raw)
@@ -131,13 +137,7 @@ def case_tap_slowed(ctx):
     """At the learner's 0.75x, a tapped segment reaches the device 4/3 as long as at 1x."""
     pack = ctx.real_pack()
     page, button = 12, "**/btnCon1/btn2"
-    r = ctx.driver(pack, "tap mcPlay\nwait 1600\ngoto %d\nwait 300\nget %s\nget mcCon/mcSound1\nget mcLoop\n"
-                   % (page, button))
-    if len(r) < 3 or any("error" in x for x in r):
-        raise e2e.Skip("page %d has no %s yet: %s" % (page, button, r))
-    btn, track, loop = r
-    start, end = segment_frames(pack, track["symbol"], "_2")
-    seg_s = (end - start) / FPS
+    (btn, track, loop), start, end, seg_s = page_segment(ctx, pack, page, button, "get mcLoop\n", answers=1)
     ctx.x()
     spans = {}
     for speed in ("1", "0.75"):
@@ -183,12 +183,7 @@ def case_repeat_gap(ctx):
     """With the learner's pause of 2 s, a looping segment falls silent for 2 s before it repeats."""
     pack = ctx.real_pack()
     page, button = 12, "**/btnCon1/btn2"
-    r = ctx.driver(pack, "tap mcPlay\nwait 1600\ngoto %d\nwait 300\nget %s\nget mcCon/mcSound1\n" % (page, button))
-    if len(r) < 2 or any("error" in x for x in r):
-        raise e2e.Skip("page %d has no %s yet: %s" % (page, button, r))
-    btn, track = r
-    start, end = segment_frames(pack, track["symbol"], "_2")
-    seg_s = (end - start) / FPS
+    (btn, track), start, end, seg_s = page_segment(ctx, pack, page, button)
     ctx.x()
     raw = os.path.join(ctx.tmp, "gap.raw")
     app = e2e.App(ctx, ["--pack", pack, "--data-dir", ctx.data("gap"), "--page", str(page),
@@ -312,19 +307,9 @@ def main():
         print(__doc__)
         return 2
     case, dravilo, pack = sys.argv[1:]
-    if not os.access(dravilo, os.X_OK):
-        print("skipped: no binary at", dravilo)
+    ctx = e2e.window_ctx(dravilo, pack, os.path.join(HERE, "fixture"))
+    if ctx is None:
         return e2e.SKIP
-    for tool in ("Xvfb", "xdotool", "import", "sox"):
-        if not shutil.which(tool):
-            print("skipped: %s missing" % tool)
-            return e2e.SKIP
-
-    class A:
-        pass
-    a = A()
-    a.dravilo, a.fixture, a.pack = dravilo, os.path.join(HERE, "fixture"), pack
-    ctx = e2e.Ctx(a)
     cases = {"tap_repeat": case_tap_repeat, "tap_slowed": case_tap_slowed, "repeat_gap": case_repeat_gap,
              "game_level_one": case_game_level_one}
     return e2e.run_case(ctx, cases[case])

@@ -8,15 +8,13 @@ and then the recording reach the device, and the panel shows the two waveforms.
 Exit 0: pass, 1: fail, 77: skipped (binary, pack or display tools missing).
 """
 import os
-import shutil
-import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import e2e  # noqa: E402
-from lessons_e2e import BYTES_PER_S, FPS, center, rms, segment_frames, wait_silence  # noqa: E402
+from lessons_e2e import BYTES_PER_S, center, page_segment, rms  # noqa: E402
 
 PAGE, ITEM = 12, "**/btnCon1/btn2"
 MIC = (315, 1274)  # the microphone control's centre on the stage
@@ -25,13 +23,8 @@ HOLD_S = 1.0
 
 def case_hold_and_compare(ctx, wav):
     pack = ctx.real_pack()
-    r = ctx.driver(pack, "tap mcPlay\nwait 1600\ngoto %d\nwait 300\nget %s\nget mcCon/mcSound1\nget **/mcMic\n"
-                   % (PAGE, ITEM))
-    if len(r) < 3 or any("error" in x for x in r):
-        raise e2e.Skip("page %d has no %s or no microphone control: %s" % (PAGE, ITEM, r))
-    btn, track, mic = r
-    start, end = segment_frames(pack, track["symbol"], "_2")
-    seg_s = (end - start) / FPS
+    (btn, track, mic), start, end, seg_s = page_segment(ctx, pack, PAGE, ITEM, "get **/mcMic\n", answers=1,
+                                                         missing="page %d has no %s or no microphone control")
     ctx.x()
     raw = os.path.join(ctx.tmp, "record.raw")
     app = e2e.App(ctx, ["--pack", pack, "--data-dir", ctx.data("record"), "--page", str(PAGE),
@@ -83,19 +76,9 @@ def main():
         print(__doc__)
         return 2
     dravilo, pack, wav = sys.argv[1:]
-    if not os.access(dravilo, os.X_OK):
-        print("skipped: no binary at", dravilo)
+    ctx = e2e.window_ctx(dravilo, pack, os.path.join(HERE, "fixture"))
+    if ctx is None:
         return e2e.SKIP
-    for tool in ("Xvfb", "xdotool", "import", "sox"):
-        if not shutil.which(tool):
-            print("skipped: %s missing" % tool)
-            return e2e.SKIP
-
-    class A:
-        pass
-    a = A()
-    a.dravilo, a.fixture, a.pack = dravilo, os.path.join(HERE, "fixture"), pack
-    ctx = e2e.Ctx(a)
     return e2e.run_case(ctx, lambda c: case_hold_and_compare(c, wav))
 
 

@@ -14,7 +14,6 @@ ARTEFACTS/NN-step.png behind. Exit 0: pass, 1: fail, 77: skipped (binary, pack o
 import glob
 import json
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -460,22 +459,14 @@ def main():
         print(__doc__)
         return 2
     dravilo, pack, folder = sys.argv[1:]
-    if not os.access(dravilo, os.X_OK):
-        print("skipped: no binary at", dravilo)
+    ctx = e2e.window_ctx(dravilo, pack, os.path.join(HERE, "fixture"),
+                         tools=e2e.WINDOW_TOOLS + ("xwininfo", "convert", "soxi"))
+    if ctx is None:
         return e2e.SKIP
-    for tool in ("Xvfb", "xdotool", "xwininfo", "import", "convert", "sox", "soxi"):
-        if not shutil.which(tool):
-            print("skipped: %s missing" % tool)
-            return e2e.SKIP
     os.makedirs(folder, exist_ok=True)
     for old in glob.glob(os.path.join(folder, "*.png")):
         os.unlink(old)
 
-    class A:
-        pass
-    a = A()
-    a.dravilo, a.fixture, a.pack = dravilo, os.path.join(HERE, "fixture"), pack
-    ctx = e2e.Ctx(a)
     tour = None
     began = time.time()
     try:
