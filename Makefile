@@ -10,7 +10,7 @@ PYTHON     ?= /usr/bin/python3
 
 DEB_PACKAGES := cmake make g++ pkg-config git python3 \
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
-  libtweeny-dev nlohmann-json3-dev librapidxml-dev \
+  libtweeny-dev nlohmann-json3-dev librapidxml-dev libharfbuzz-bin \
   fonts-hosny-amiri fonts-noto-core \
   espeak-ng vorbis-tools sox \
   libgtest-dev libgmock-dev libbenchmark-dev \

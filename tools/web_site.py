@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Assembles the static site of the web edition.
 
-  web_site.py --app DIR --src DIR --pack DIR --out DIR
+  web_site.py --app DIR --src DIR --pack DIR [--first-frame JSON] --out DIR
 
 DIR of --app holds dravilo.js and dravilo.wasm (the em++ build), --src the page, its glue and
-the service worker template, --pack the built content pack. The site gets the page, the app,
+the service worker template, --pack the built content pack, --first-frame the recording of the
+app's first frame (tools/first_frame.js), which the page paints while the app loads. The site gets the page, the app,
 the pack under pack/, a web manifest, icons drawn here, load.json (what the page fetches before
 the first frame, with sizes for its progress bar) and sw.js with the lists it keeps offline.
 """
 import argparse
+import base64
 import gzip
 import hashlib
 import html
@@ -78,6 +80,25 @@ def draw_icon(size, maskable):
     return png(size, size, pixel)
 
 
+def first_fonts(pack, fonts, calls):
+    """The pack's fonts cut down to the letters of the recorded first frame (every font gets
+    them all: the Latin font is the others' fallback), as base64: the page holds them, so that
+    it can draw that frame before any font file is in."""
+    letters = "".join(sorted({ch for c in calls if c[0] == "t" for ch in c[1] if ch not in "\n"}))
+    tool = shutil.which("hb-subset")
+    if not tool:
+        sys.exit("web_site: hb-subset is missing (Debian: libharfbuzz-bin)")
+    out = {}
+    for role, name in sorted(fonts.items()):
+        # Hinting and layout tables are kept: the letters must come out as the full font draws them.
+        cut = subprocess.run([tool, os.path.join(pack, name), "--text=" + letters, "--output-file=/dev/stdout"],
+                             capture_output=True, check=False)
+        if cut.returncode != 0 or not cut.stdout:
+            sys.exit(f"web_site: hb-subset could not cut down {name}: {cut.stderr.decode(errors='replace')}")
+        out[role] = base64.b64encode(cut.stdout).decode("ascii")
+    return out
+
+
 def copy(src, dst):
     os.makedirs(os.path.dirname(dst), exist_ok=True)
     shutil.copyfile(src, dst)
@@ -88,6 +109,7 @@ def main():
     ap.add_argument("--app", required=True)
     ap.add_argument("--src", required=True)
     ap.add_argument("--pack", required=True)
+    ap.add_argument("--first-frame")
     ap.add_argument("--out", required=True)
     a = ap.parse_args()
     scene_file = os.path.join(a.pack, "scene.json")
@@ -100,8 +122,10 @@ def main():
 
     for name in ("dravilo.js", "dravilo.wasm"):
         copy(os.path.join(a.app, name), os.path.join(out, name))
+    # The page's own scripts go into the page (below); they run as soon as it is read.
+    scripts = ["paint.js", "app.js"]
     for name in os.listdir(a.src):
-        if name != "sw.js":
+        if name not in ["sw.js"] + scripts:
             copy(os.path.join(a.src, name), os.path.join(out, name))
     for root, _, files in os.walk(a.pack):
         for f in files:
@@ -163,14 +187,35 @@ def main():
                    for e in first_entries)
     head += ('<script id="load" type="application/json">' + json.dumps(load, separators=(",", ":")).replace("<", "\\u003c")
              + "</script>\n")
-    if "<!--@FIRST@-->" not in page:
-        sys.exit("web_site: index.html has no <!--@FIRST@--> for the first files")
+    # The start screen's first frame, painted from the recording as soon as the fonts are in;
+    # its id tells the page which recording a learner's earlier visits compared with the app.
+    if a.first_frame:
+        frame = json.load(open(a.first_frame, encoding="utf-8"))
+        if frame.get("calls"):
+            text = json.dumps(frame["calls"], ensure_ascii=False, separators=(",", ":"))
+            frame = {"id": hashlib.sha256(text.encode()).hexdigest()[:16], "calls": frame["calls"],
+                     "fonts": first_fonts(a.pack, scene.get("fonts", {}), frame["calls"])}
+            head += ('<script id="frame" type="application/json">' +
+                     json.dumps(frame, ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c") + "</script>\n")
+        else:
+            print(f"web_site: the first frame is not replayed: {frame.get('none', 'no recording')}")
+    # The page's scripts, in the page: a script of a file of its own would wait for that file
+    # and for the whole page to be read, tens of ms on a phone, before it could ask for anything.
+    body = ""
+    for name in scripts:
+        text = open(os.path.join(a.src, name), encoding="utf-8").read()
+        if "</script" in text.lower() or "<!--" in text:
+            sys.exit(f"web_site: {name} cannot go into the page as it is (it holds </script or <!--)")
+        body += f"<script>/* {name} */\n{text}</script>\n"
+    for mark in ("<!--@FIRST@-->", "<!--@PAGE@-->"):
+        if mark not in page:
+            sys.exit(f"web_site: index.html has no {mark}")
     with open(os.path.join(out, "index.html"), "w", encoding="utf-8") as fh:
-        fh.write(page.replace("<!--@FIRST@-->\n", head))
+        fh.write(page.replace("<!--@FIRST@-->\n", head).replace("<!--@PAGE@-->\n", body))
 
     # Offline, the page asks for what it asked for online: the packed copies where there are
     # any (a browser that cannot unpack has the plain ones kept as it fetches them).
-    core = ["./", "index.html", "app.js", "dravilo.js", "load.json", "manifest.webmanifest"] + [i["src"] for i in icons] + [
+    core = ["./", "index.html", "dravilo.js", "load.json", "manifest.webmanifest"] + [i["src"] for i in icons] + [
         e.get("gz", e["path"]) for e in entries]
     rest = sorted(os.path.relpath(os.path.join(r, f), out)
                   for r, _, fs in os.walk(os.path.join(out, "pack")) for f in fs

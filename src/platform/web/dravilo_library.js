@@ -2,211 +2,41 @@
 // `window.draviloPage` (site/app.js makes it before the module starts).
 
 var DraviloLibrary = {
+  // Drawing is the page's painter (site/paint.js), which the page also uses before the app
+  // runs; here are the pictures it is given from the app's memory and the pack's files.
   $DR__postset: 'DR.init();',
   $DR: {
     init: function() {
-      DR.texts = new Map();
       DR.images = new Map();
       DR.memImages = new Map();
     },
-    page: function() { return window.draviloPage; },
-    families: ['dravilo-latin', 'dravilo-arabic', 'dravilo-hindi'],
-    fontOf: function(font, px, bold) {
-      var f = DR.families[font] || 'dravilo-latin';
-      // The Latin font is the fallback of the other two.
-      return (bold ? 'bold ' : '') + px + 'px "' + f + '", "dravilo-latin", sans-serif';
-    },
-    rgba: function(c, alpha) {
-      c = c >>> 0;
-      var a = ((c & 255) / 255) * alpha;
-      return 'rgba(' + (c >>> 24) + ',' + ((c >>> 16) & 255) + ',' + ((c >>> 8) & 255) + ',' + a + ')';
-    },
-    // The target drawn on: the page's canvas or a canvas for pictures of the stage.
-    ctx: null, depth: 0, scale: 1, ox: 0, oy: 0, offscreen: null,
-    measureCtx: null,
-    texts: null, textBytes: 0, textBudget: 48 << 20, textRenders: 0,
-    images: null,
-    memImages: null,
-    measurer: function() {
-      if (!DR.measureCtx) DR.measureCtx = document.createElement('canvas').getContext('2d');
-      return DR.measureCtx;
-    },
-    // Lines of a text wrapped at `wrap` pixels (0: no wrapping) as SDL_ttf wraps: at spaces,
-    // a word wider than the line on a line of its own, and at line breaks.
-    wrapLines: function(ctx, text, wrap) {
-      var out = [];
-      var paras = text.split('\n');
-      for (var p = 0; p < paras.length; p++) {
-        var para = paras[p];
-        if (!wrap || ctx.measureText(para).width <= wrap) { out.push(para); continue; }
-        var words = para.split(' '), line = '';
-        for (var i = 0; i < words.length; i++) {
-          var next = line ? line + ' ' + words[i] : words[i];
-          if (line && ctx.measureText(next).width > wrap) { out.push(line); line = words[i]; }
-          else line = next;
-        }
-        out.push(line);
-      }
-      return out;
-    },
-    // A text rendered once at its pixel size, kept until the cache is over its budget.
-    textCanvas: function(text, font, px, bold, align, color, wrap) {
-      var key = text + '\x1f' + font + '|' + px + '|' + bold + '|' + align + '|' + color + '|' + wrap;
-      var hit = DR.texts.get(key);
-      if (hit) { DR.texts.delete(key); DR.texts.set(key, hit); return hit; }
-      var m = DR.measurer();
-      m.font = DR.fontOf(font, px, bold);
-      m.direction = font === 1 ? 'rtl' : 'ltr';
-      var lines = DR.wrapLines(m, text, wrap);
-      var probe = m.measureText(text || 'M');
-      var ascent = probe.fontBoundingBoxAscent || px * 0.9, descent = probe.fontBoundingBoxDescent || px * 0.3;
-      var lineH = Math.ceil(ascent + descent);
-      var widths = lines.map(function(l) { return m.measureText(l).width; });
-      var w = Math.ceil(wrap && lines.length > 1 ? wrap : Math.max.apply(null, widths.concat([1])));
-      var h = Math.max(1, lineH * lines.length);
-      var c = document.createElement('canvas');
-      c.width = Math.max(1, w); c.height = h;
-      var x = c.getContext('2d');
-      x.font = m.font;
-      x.direction = m.direction;
-      x.textBaseline = 'alphabetic';
-      x.textAlign = 'left';
-      x.fillStyle = DR.rgba((color | 255) >>> 0, 1);
-      for (var i = 0; i < lines.length; i++) {
-        var lx = align === 1 ? (w - widths[i]) / 2 : align === 2 ? w - widths[i] : 0;
-        x.fillText(lines[i], lx, i * lineH + ascent);
-      }
-      DR.textRenders++;
-      var entry = {canvas: c, w: w, h: h, lineW: widths[widths.length - 1] || 0, bytes: w * h * 4};
-      DR.texts.set(key, entry);
-      DR.textBytes += entry.bytes;
-      // The least recently drawn go first.
-      while (DR.textBytes > DR.textBudget && DR.texts.size > 1) {
-        var first = DR.texts.keys().next().value;
-        DR.textBytes -= DR.texts.get(first).bytes;
-        DR.texts.delete(first);
-      }
-      return entry;
-    },
+    paint: function() { return window.draviloPaint; },
     imageOf: function(file) {
       var img = DR.images.get(file);
       if (img) return img.complete && img.naturalWidth > 0 ? img : null;
       img = new Image();
       // Files of the pack are served beside the page, under pack/.
       var url = file.indexOf('/pack/') === 0 ? 'pack/' + file.substring(6) : file;
-      img.onload = function() { Module._dravilo_invalidate(); DR.page().kick(); };
+      img.onload = function() { Module._dravilo_invalidate(); window.draviloPage.kick(); };
       img.src = url;
       DR.images.set(file, img);
       return null;
     },
   },
 
-  dravilo_js_begin__deps: ['$DR'],
   dravilo_js_begin: function(target, stageW, stageH, color, w, h) {
-    if (target < 0) {
-      // Clips left open by the list are closed with the frame.
-      if (DR.ctx) for (; DR.depth >= 0; DR.depth--) DR.ctx.restore();
-      DR.ctx = null;
-      return;
-    }
-    var ctx, outW, outH, dpr = 1;
-    if (target === 0) {
-      var canvas = DR.page().canvas;
-      dpr = window.devicePixelRatio || 1;
-      var cw = Math.round(canvas.clientWidth * dpr), ch = Math.round(canvas.clientHeight * dpr);
-      if (canvas.width !== cw || canvas.height !== ch) { canvas.width = cw; canvas.height = ch; }
-      ctx = canvas.getContext('2d', {alpha: false});
-      outW = cw; outH = ch;
-    } else {
-      if (!DR.offscreen) DR.offscreen = document.createElement('canvas');
-      DR.offscreen.width = w; DR.offscreen.height = h;
-      ctx = DR.offscreen.getContext('2d', {willReadFrequently: true});
-      outW = w; outH = h;
-    }
-    // Show all: one scale, centred, bands where the shapes differ.
-    var s = Math.min(outW / stageW, outH / stageH);
-    DR.scale = s; DR.ox = (outW - stageW * s) / 2; DR.oy = (outH - stageH * s) / 2;
-    DR.target = target;
-    if (target === 0) {
-      DR.page().view = {scale: s / dpr, ox: DR.ox / dpr, oy: DR.oy / dpr};
-      // What the frame says where, in CSS pixels (for tests of what was drawn).
-      DR.page().texts = [];
-    }
-    ctx.save();
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.globalAlpha = 1;
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, outW, outH);
-    ctx.fillStyle = DR.rgba(color | 255, 1);
-    ctx.fillRect(DR.ox, DR.oy, stageW * s, stageH * s);
-    ctx.beginPath();
-    ctx.rect(DR.ox, DR.oy, stageW * s, stageH * s);
-    ctx.clip();
-    ctx.setTransform(s, 0, 0, s, DR.ox, DR.oy);
-    DR.ctx = ctx;
-    DR.depth = 0;
+    DR.paint().begin(target, stageW, stageH, color, w, h);
   },
-
-  dravilo_js_shape__deps: ['$DR'],
   dravilo_js_shape: function(op, x, y, w, h, radius, fill, stroke, sw, alpha) {
-    var ctx = DR.ctx;
-    if (!ctx) return;
-    fill = fill >>> 0; stroke = stroke >>> 0;
-    ctx.beginPath();
-    if (op === 0) {
-      ctx.rect(x, y, w, h);
-    } else if (op === 1) {
-      var r = Math.max(0, Math.min(radius, Math.min(w, h) / 2));
-      ctx.moveTo(x + r, y);
-      ctx.arcTo(x + w, y, x + w, y + h, r);
-      ctx.arcTo(x + w, y + h, x, y + h, r);
-      ctx.arcTo(x, y + h, x, y, r);
-      ctx.arcTo(x, y, x + w, y, r);
-      ctx.closePath();
-    } else {
-      ctx.arc(x + w / 2, y + h / 2, Math.max(0, Math.min(w, h) / 2), 0, 2 * Math.PI);
-    }
-    if ((fill & 255) > 0) { ctx.fillStyle = DR.rgba(fill, alpha); ctx.fill(); }
-    if (sw > 0 && (stroke & 255) > 0) { ctx.lineWidth = sw; ctx.strokeStyle = DR.rgba(stroke, alpha); ctx.stroke(); }
+    DR.paint().shape(op, x, y, w, h, radius, fill, stroke, sw, alpha);
   },
-
-  dravilo_js_text__deps: ['$DR'],
   dravilo_js_text: function(textPtr, font, size, align, bold, caret, color, x, y, w, h, alpha) {
-    var ctx = DR.ctx;
-    if (!ctx) return;
-    var text = UTF8ToString(textPtr);
-    var s = DR.scale, px = Math.round(size * s);
-    if (px <= 0) return;
-    color = color >>> 0;
-    var lineW = 0, textH = px * 1.2;
-    if (text) {
-      var t = DR.textCanvas(text, font, px, bold, align, color & 0xffffff00, Math.floor(w * s));
-      var tw = t.w / s, th = t.h / s;
-      var tx = align === 1 ? x + (w - tw) / 2 : align === 2 ? x + w - tw : x;
-      ctx.globalAlpha = ((color & 255) / 255) * alpha;
-      ctx.drawImage(t.canvas, tx, y + (h - th) / 2, tw, th);
-      ctx.globalAlpha = 1;
-      lineW = Math.min(t.lineW / s, w);
-      textH = th;
-      if (DR.target === 0) {
-        var v = DR.page().view;
-        DR.page().texts.push({text: text, font: font, x: v.ox + tx * v.scale, y: v.oy + (y + (h - th) / 2) * v.scale,
-                              w: tw * v.scale, h: th * v.scale});
-      }
-    }
-    if (caret) {
-      var right = align === 1 ? x + (w + lineW) / 2 : align === 2 ? x + w : x + lineW;
-      var ch = Math.min(textH, h);
-      ctx.fillStyle = DR.rgba(color, alpha);
-      ctx.fillRect(right + 1 / s, y + (h - ch) / 2, Math.max(1 / s, 2), ch);
-    }
+    if (!DR.paint().ctx) return;
+    DR.paint().text(UTF8ToString(textPtr), font, size, align, bold, caret, color, x, y, w, h, alpha);
   },
-
-  dravilo_js_image__deps: ['$DR'],
   dravilo_js_image: function(filePtr, rgba, iw, ih, key, x, y, w, h, alpha) {
-    var ctx = DR.ctx;
-    if (!ctx) return;
-    var src = null, sw = 0, sh = 0;
+    if (!DR.paint().ctx) return;
+    var src = null;
     if (rgba) {
       src = DR.memImages.get(key);
       if (!src || src.width !== iw || src.height !== ih) {
@@ -218,56 +48,26 @@ var DraviloLibrary = {
         // A few pictures in memory at a time (the share picture, the credits backdrop).
         while (DR.memImages.size > 8) DR.memImages.delete(DR.memImages.keys().next().value);
       }
-      sw = iw; sh = ih;
     } else {
-      src = DR.imageOf(UTF8ToString(filePtr));
-      if (!src) return;
-      sw = src.naturalWidth; sh = src.naturalHeight;
+      key = UTF8ToString(filePtr);
+      src = DR.imageOf(key);
     }
-    if (w <= 0 || h <= 0) { w = sw; h = sh; }
-    ctx.globalAlpha = Math.max(0, Math.min(1, alpha));
-    ctx.drawImage(src, x, y, w, h);
-    ctx.globalAlpha = 1;
+    DR.paint().image(src, key, x, y, w, h, alpha);
   },
-
-  dravilo_js_clip__deps: ['$DR'],
-  dravilo_js_clip: function(push, x, y, w, h) {
-    var ctx = DR.ctx;
-    if (!ctx) return;
-    if (push) {
-      DR.depth++;
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(x, y, Math.max(0, w), Math.max(0, h));
-      ctx.clip();
-    } else if (DR.depth > 0) {
-      DR.depth--;
-      ctx.restore();
-    }
-  },
-
-  dravilo_js_read__deps: ['$DR'],
+  dravilo_js_clip: function(push, x, y, w, h) { DR.paint().clip(push, x, y, w, h); },
   dravilo_js_read: function(out, w, h) {
-    var px = DR.offscreen.getContext('2d').getImageData(0, 0, w, h).data;
+    var px = DR.paint().offscreen.getContext('2d').getImageData(0, 0, w, h).data;
     HEAPU8.set(px, out);
   },
-
-  dravilo_js_png__deps: ['$DR'],
   dravilo_js_png: function(rgba, w, h, pathPtr) {
     var c = document.createElement('canvas');
     c.width = w; c.height = h;
     c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + w * h * 4)), w, h), 0, 0);
-    DR.page().files[UTF8ToString(pathPtr)] = c.toDataURL('image/png');
+    window.draviloPage.files[UTF8ToString(pathPtr)] = c.toDataURL('image/png');
     return 1;
   },
-
-  dravilo_js_measure__deps: ['$DR'],
   dravilo_js_measure: function(textPtr, font, size, bold) {
-    var m = DR.measurer();
-    // Measured at four times the size and scaled back, as the desktop measures.
-    m.font = DR.fontOf(font, Math.round(size * 4), bold);
-    m.direction = font === 1 ? 'rtl' : 'ltr';
-    return m.measureText(UTF8ToString(textPtr)).width / 4;
+    return DR.paint().measure(UTF8ToString(textPtr), font, size, bold);
   },
 
   dravilo_js_audio_buffer: function(id, samples, frames, channels, rate) {

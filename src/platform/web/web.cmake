@@ -23,12 +23,33 @@ target_link_options(dravilo_web_app PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,stringToUTF8,lengthBytesUTF8)
 
-# The site: page, glue, service worker, manifest and icons, the app and the pack.
+# The same app for the site's recording of its first frame, run under node at build time: the
+# page paints that frame from the recording while the app itself is still on its way.
+set(first_frame_library ${CMAKE_SOURCE_DIR}/src/platform/web/first_frame_library.js)
+add_executable(dravilo_first_frame ${CMAKE_SOURCE_DIR}/src/main_web.cpp)
+set_target_properties(dravilo_first_frame PROPERTIES OUTPUT_NAME first_frame SUFFIX .js
+                                                     LINK_DEPENDS ${first_frame_library})
+target_compile_options(dravilo_first_frame PRIVATE ${DRAVILO_WARNINGS})
+target_link_libraries(dravilo_first_frame PRIVATE dravilo_web dravilo_driver dravilo_app dravilo_content
+                                                  dravilo_headless dravilo_runtime)
+target_link_options(dravilo_first_frame PRIVATE
+  --js-library ${first_frame_library} -sINITIAL_MEMORY=67108864
+  -sENVIRONMENT=node -sNODERAWFS=1 -sMODULARIZE=1 -sEXPORT_NAME=createFirstFrame
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_dravilo_start,_dravilo_step
+  -sEXPORTED_RUNTIME_METHODS=ccall)
+
+# The site: page, glue, service worker, manifest and icons, the app, the pack and the
+# recording of the first frame.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
+find_program(DRAVILO_NODE NAMES node nodejs REQUIRED)
 file(GLOB site_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/site/*)
+set(first_frame_json ${CMAKE_BINARY_DIR}/first_frame.json)
 add_custom_target(site ALL
+  COMMAND ${DRAVILO_NODE} --no-experimental-fetch ${CMAKE_SOURCE_DIR}/tools/first_frame.js $<TARGET_FILE:dravilo_first_frame>
+          ${DRAVILO_PACK_DIR} ${first_frame_json}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/web_site.py
           --app $<TARGET_FILE_DIR:dravilo_web_app> --src ${CMAKE_SOURCE_DIR}/src/platform/web/site
-          --pack ${DRAVILO_PACK_DIR} --out ${CMAKE_BINARY_DIR}/site
-  DEPENDS dravilo_web_app ${site_srcs} ${CMAKE_SOURCE_DIR}/tools/web_site.py
+          --pack ${DRAVILO_PACK_DIR} --first-frame ${first_frame_json} --out ${CMAKE_BINARY_DIR}/site
+  DEPENDS dravilo_web_app dravilo_first_frame ${site_srcs} ${CMAKE_SOURCE_DIR}/tools/web_site.py
+          ${CMAKE_SOURCE_DIR}/tools/first_frame.js
   VERBATIM)

@@ -1,5 +1,7 @@
 // The page: loads the app (scene, fonts, other-apps list and the WebAssembly first, with a
-// progress bar), then joins the browser's input, sound, history and services to it.
+// progress bar, and the start screen painted from the site's recording as soon as the fonts
+// are in), then joins the browser's input, sound, history and services to it. The site puts
+// this script into the page itself, after the painter (paint.js).
 (function () {
   'use strict';
   var canvas = document.getElementById('stage');
@@ -114,9 +116,11 @@
     var wait = M._dravilo_step();
     if (entry.style.display !== 'none') syncEntry(false);
     if (page.frameTimes) page.frameTimes.push(performance.now() - t0);
-    if (!page.firstFrameAt) {
-      page.firstFrameAt = performance.now();
+    if (!page.appFrameAt) {
+      page.appFrameAt = performance.now();
+      if (!page.firstFrameAt) page.firstFrameAt = page.appFrameAt;
       document.getElementById('loading').style.display = 'none';
+      compareFrame();
       // The audio context takes a while to open (tens of ms): after the first frame, not before.
       setTimeout(page.audio, 0);
     }
@@ -154,13 +158,18 @@
     }
     return pointerIds.get(e.pointerId);
   }
+  // Input on the replayed first frame, while the app is still on its way: handed to it as soon
+  // as it runs, so that an early tap is not lost.
+  var early = [];
   function pointer(kind, e) {
-    if (!M || stopped) return;
+    if (stopped || (!M && !page.replayedAt)) return;
     var r = canvas.getBoundingClientRect(), v = page.view;
     var x = (e.clientX - r.left - v.ox) / v.scale, y = (e.clientY - r.top - v.oy) / v.scale;
     var id = pointerId(e);
     if (kind === 2) pointerIds.delete(e.pointerId);
-    M._dravilo_pointer(kind, id, x, y, e.pointerType === 'mouse' ? 0 : 1);
+    var touch = e.pointerType === 'mouse' ? 0 : 1;
+    if (!M) { early.push([kind, id, x, y, touch]); return; }
+    M._dravilo_pointer(kind, id, x, y, touch);
     page.kick();
   }
   var down = new Set();
@@ -418,10 +427,13 @@
   // arrive; the WebAssembly is compiled as it arrives too.
   var unpack = typeof DecompressionStream === 'function';
   var bars = document.getElementById('loading');
-  function fetchAll(list, onBar) {
+  // One promise a file, of its bytes (of a compiled module for the WebAssembly). The files
+  // that `wait` names are read once it resolves (their bytes may be on their way already).
+  function fetchEach(list, onBar, wait) {
     var total = list.reduce(function (n, f) { return n + ((unpack && f.gz ? f.gzSize : f.size) || 0); }, 0) || 1, got = 0;
-    return Promise.all(list.map(async function (f) {
+    return list.map(async function (f) {
       var packed = unpack && f.gz, url = packed ? f.gz : f.path;
+      if (wait && wait.files.indexOf(f.path) >= 0) await wait.until;
       var r = await fetch(url);
       if (!r.ok) throw new Error('cannot load ' + url + ' (' + r.status + ')');
       var body = r.body.pipeThrough(new TransformStream({
@@ -443,8 +455,9 @@
       } catch (e) {
         throw new Error('cannot ' + (packed ? 'unpack ' : 'read ') + url + ': ' + e);
       }
-    }));
+    });
   }
+  function fetchAll(list, onBar) { return Promise.all(fetchEach(list, onBar)); }
   function showProgress(part) {
     bar.style.width = Math.min(100, 100 * part).toFixed(1) + '%';
     bars.setAttribute('aria-valuenow', Math.round(100 * part));
@@ -456,6 +469,47 @@
     M.FS.writeFile(abs, bytes);
   }
 
+  // ------------------------------------------------------------ the first frame, replayed
+  // The site recorded the start screen's first frame as a learner with nothing stored sees it,
+  // and put it into the page with the fonts cut down to its letters. It is painted as soon as
+  // the page is read, and the app's own first frame paints over it. It is replayed for a
+  // learner with nothing stored, and for one whose last start showed the same frame as the
+  // recording (kept under a key of the page's own).
+  var frame = null;
+  var FRAME_KEY = 'dravilo-page:first-frame';
+  function mayReplay(id) {
+    try {
+      if (localStorage.getItem(FRAME_KEY) === id) return true;
+      for (var i = 0; i < localStorage.length; i++)
+        if (String(localStorage.key(i)).indexOf('Dravilo:') === 0) return false;
+    } catch (e) {}
+    return true;
+  }
+  var FIRST_FACES = 'dravilo-first-';
+  function replay() {
+    if (page.appFrameAt || stopped || !canvas.clientWidth) return;
+    window.draviloPaint.useFaces(FIRST_FACES);
+    window.draviloPaint.replay(frame.calls);
+    page.replayedAt = page.firstFrameAt = performance.now();
+    document.getElementById('loading').style.display = 'none';
+  }
+  // The app's own first frame against the recording: the answer is kept for the next start.
+  function compareFrame() {
+    var P = window.draviloPaint;
+    if (!frame || !P.calls) return;
+    page.frameMatches = JSON.stringify(P.calls) === JSON.stringify(frame.calls);
+    P.calls = null;
+    try {
+      if (page.frameMatches) localStorage.setItem(FRAME_KEY, frame.id);
+      else localStorage.removeItem(FRAME_KEY);
+    } catch (e) {}
+  }
+
+  var pageRead = new Promise(function (done) {
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', done);
+    else done();
+  });
+
   async function start() {
     page.timing.navigationStart = performance.timeOrigin;
     // The site writes the list of first files into the page (and fetches of them are under way
@@ -463,18 +517,40 @@
     var inline = document.getElementById('load');
     var load = inline ? JSON.parse(inline.textContent) : await (await fetch('load.json')).json();
     page.timing.loadJson = performance.now();
-    var data = await fetchAll(load.first, showProgress);
+    // The WebAssembly is compiled once the fonts are in: its compiling would hold them up, and
+    // with them the first frame.
+    var fontsIn = null;
+    var wait = {files: ['dravilo.wasm'], until: new Promise(function (done) { fontsIn = done; })};
+    var files = fetchEach(load.first, showProgress, wait);
+    var paths = load.first.map(function (f) { return f.path; });
+    // The pack's fonts, as the canvas draws them, each as soon as it is in.
+    var fonts = Promise.all(Object.keys(load.fonts).map(async function (role) {
+      var face = new FontFace('dravilo-' + role, await files[paths.indexOf(load.fonts[role])]);
+      document.fonts.add(face);
+      return face.load();
+    })).then(function () { page.timing.fonts = performance.now(); }).finally(fontsIn);
+    // The start screen is painted from the site's recording of it, with the fonts cut down to
+    // its letters that the page holds, at once (the browser shows it with its next frame).
+    var frameText = document.getElementById('frame');
+    frame = frameText ? JSON.parse(frameText.textContent) : null;
+    var replayed = Promise.resolve();
+    if (frame && mayReplay(frame.id)) {
+      window.draviloPaint.canvas();
+      replayed = Promise.all(Object.keys(frame.fonts).map(function (role) {
+        var bytes = Uint8Array.from(atob(frame.fonts[role]), function (c) { return c.charCodeAt(0); });
+        var face = new FontFace(FIRST_FACES + role, bytes);
+        document.fonts.add(face);
+        return face.load();
+      })).then(replay, function (e) { console.warn('dravilo: no first frame: ' + e); });
+    }
+    var data = await Promise.all(files);
     page.timing.fetched = performance.now();
     var byPath = {};
     load.first.forEach(function (f, i) { byPath[f.path] = data[i]; });
-    // The pack's fonts, as the canvas draws them.
-    await Promise.all(Object.keys(load.fonts).map(function (role) {
-      var face = new FontFace('dravilo-' + role, byPath[load.fonts[role]]);
-      document.fonts.add(face);
-      return face.load();
-    }));
-    page.timing.fonts = performance.now();
-    // The glue ran before this page script (both are deferred, in order).
+    await replayed;
+    await fonts;
+    // The glue is a deferred script: it has run once the page is read.
+    await pageRead;
     if (typeof window.createDravilo !== 'function') throw new Error('the app would not load');
     var wasm = byPath['dravilo.wasm'];
     M = await window.createDravilo({
@@ -494,6 +570,11 @@
     var ok = M.ccall('dravilo_start', 'number', ['string', 'string'], ['/pack', 'pack/']);
     if (!ok) throw new Error('the pack could not be read');
     page.startedAt = performance.now();
+    // The app draws with the pack's fonts.
+    window.draviloPaint.useFaces('dravilo-');
+    if (frame) window.draviloPaint.calls = [];
+    early.forEach(function (p) { M._dravilo_pointer(p[0], p[1], p[2], p[3], p[4]); });
+    early = [];
     page.kick();
     // What no screen shows at the start (the other-apps list and its logos, on the last page)
     // comes behind the first frame; a script waits for it.
