@@ -80,18 +80,29 @@ def draw_icon(size, maskable):
     return png(size, size, pixel)
 
 
+# Besides the frame's own letters, each cut-down font keeps the letters by which the browser's
+# font hinter (FreeType's automatic one) finds a script's heights: without them it sets the tops
+# of letters a pixel apart from where the full font has them.
+HINTER_LETTERS = {
+    "latin": "".join(chr(c) for c in range(0x20, 0x7F)),
+    "hindi": "कमअआथधभशईऐओऔिीोौुृठ",
+    "arabic": "اإلكطظتثـ",
+}
+
+
 def first_fonts(pack, fonts, calls):
     """The pack's fonts cut down to the letters of the recorded first frame (every font gets
     them all: the Latin font is the others' fallback), as base64: the page holds them, so that
     it can draw that frame before any font file is in."""
-    letters = "".join(sorted({ch for c in calls if c[0] == "t" for ch in c[1] if ch not in "\n"}))
+    letters = {ch for c in calls if c[0] == "t" for ch in c[1] if ch != "\n"}
     tool = shutil.which("hb-subset")
     if not tool:
         sys.exit("web_site: hb-subset is missing (Debian: libharfbuzz-bin)")
     out = {}
     for role, name in sorted(fonts.items()):
+        keep = ",".join("%X" % ord(ch) for ch in sorted(letters | set(HINTER_LETTERS.get(role, ""))))
         # Hinting and layout tables are kept: the letters must come out as the full font draws them.
-        cut = subprocess.run([tool, os.path.join(pack, name), "--text=" + letters, "--output-file=/dev/stdout"],
+        cut = subprocess.run([tool, os.path.join(pack, name), "--unicodes=" + keep, "--output-file=/dev/stdout"],
                              capture_output=True, check=False)
         if cut.returncode != 0 or not cut.stdout:
             sys.exit(f"web_site: hb-subset could not cut down {name}: {cut.stderr.decode(errors='replace')}")

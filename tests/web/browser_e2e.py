@@ -96,7 +96,7 @@ class Page:
     def wait_started(self, timeout=30):
         end = time.time() + timeout
         while time.time() < end:
-            r = self.js("var p = window.draviloPage; return p ? [!!p.firstFrameAt, "
+            r = self.js("var p = window.draviloPage; return p ? [!!p.appFrameAt, "
                         "document.getElementById('failed').textContent] : [false, ''];")
             if r[1]:
                 raise Fail("the page says: " + r[1])
@@ -150,6 +150,33 @@ class Page:
         return pic
 
 
+def first_frame(page):
+    """The start screen painted from the site's recording before the app ran: the same calls as
+    the app's own first frame, and its cut-down fonts draw it pixel for pixel as the full ones."""
+    r = page.js("var p = window.draviloPage; return [p.replayedAt || 0, p.appFrameAt || 0, p.frameMatches,"
+                " p.firstFrameAt];")
+    check(0 < r[0] < r[1] and r[3] == r[0], "the start screen is painted from the recording before the app's own "
+          "first frame (%.0f ms, then %.0f ms)" % (r[0], r[1]))
+    check(r[2] is True, "and the app's first frame makes the same canvas calls as the recording")
+    diff = page.js("""
+        var P = window.draviloPaint, calls = JSON.parse(document.getElementById('frame').textContent).calls;
+        var w = 750, h = 1334, pics = [];
+        ['dravilo-first-', 'dravilo-'].forEach(function (face) {
+          P.useFaces(face);
+          P.replay(calls, w, h);
+          pics.push(P.offscreen.getContext('2d').getImageData(0, 0, w, h).data);
+        });
+        P.useFaces('dravilo-');
+        var n = 0, ink = 0;
+        for (var i = 0; i < pics[0].length; i += 4) {
+          if (pics[0][i] !== pics[1][i] || pics[0][i + 1] !== pics[1][i + 1] || pics[0][i + 2] !== pics[1][i + 2]) n++;
+          if (pics[0][i] < 80 && pics[0][i + 1] < 80) ink++;
+        }
+        return [n, ink];""")
+    check(diff[1] > 2000 and diff[0] == 0, "the cut-down fonts draw the start screen exactly as the pack's fonts do "
+          "(%d of %d dark pixels differ)" % (diff[0], diff[1]))
+
+
 def starts_of(page, name):
     return page.js("var n = arguments[0];"
                    "return window.draviloPage.audioStarts.filter(function (s) { return s.name === n; });", name)
@@ -177,6 +204,7 @@ def run(site, art, headless=None):
         time.sleep(0.5)
         check(page.state()["screen"] == "start", "the start screen shows")
         page.shot(art, "01-start")
+        first_frame(page)
         if headless:
             probe = "pages\nget mcPlay\nget **/mcLoop\nnosuch\ngoto 1.5\n"
             here = page.script(probe)
@@ -328,6 +356,9 @@ def run(site, art, headless=None):
 
         d.refresh()
         page.wait_started()
+        r = page.js("var p = window.draviloPage; return [!!p.replayedAt, p.frameMatches];")
+        check(r == [True, True], "with the learner's marks stored, the start screen is still painted before the app "
+              "runs, as the last start showed it (%s)" % r)
         time.sleep(0.5)
         page.tap("mcPlay")
         time.sleep(2.0)

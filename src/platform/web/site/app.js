@@ -21,7 +21,6 @@
     shares: [],
     soundLoads: [],
     timing: {navigationStart: 0},
-    bytesFetched: 0,
     later: null,
     ctx: null,
     unlocked: false,
@@ -436,11 +435,12 @@
       if (wait && wait.files.indexOf(f.path) >= 0) await wait.until;
       var r = await fetch(url);
       if (!r.ok) throw new Error('cannot load ' + url + ' (' + r.status + ')');
-      var body = r.body.pipeThrough(new TransformStream({
+      // Counted for the progress bar as the bytes come in (a stream of the page's own, which
+      // the browser cannot pass on without the page).
+      var body = !onBar ? r.body : r.body.pipeThrough(new TransformStream({
         transform: function (chunk, out) {
           got += chunk.byteLength;
-          page.bytesFetched += chunk.byteLength;
-          if (onBar) onBar(got / total);
+          onBar(got / total);
           out.enqueue(chunk);
         },
       }));
@@ -517,11 +517,15 @@
     var inline = document.getElementById('load');
     var load = inline ? JSON.parse(inline.textContent) : await (await fetch('load.json')).json();
     page.timing.loadJson = performance.now();
-    // The WebAssembly is compiled once the fonts are in: its compiling would hold them up, and
-    // with them the first frame.
-    var fontsIn = null;
-    var wait = {files: ['dravilo.wasm'], until: new Promise(function (done) { fontsIn = done; })};
-    var files = fetchEach(load.first, showProgress, wait);
+    var frameText = document.getElementById('frame');
+    frame = frameText ? JSON.parse(frameText.textContent) : null;
+    var replaying = frame && mayReplay(frame.id);
+    // Without the start screen painted from the recording, the first frame is the app's, and
+    // the fonts are the first of it: the WebAssembly is compiled once they are in, since its
+    // compiling would hold them up. With it, there is no progress bar to show either.
+    var fontsIn = function () {};
+    var wait = replaying ? null : {files: ['dravilo.wasm'], until: new Promise(function (done) { fontsIn = done; })};
+    var files = fetchEach(load.first, replaying ? null : showProgress, wait);
     var paths = load.first.map(function (f) { return f.path; });
     // The pack's fonts, as the canvas draws them, each as soon as it is in.
     var fonts = Promise.all(Object.keys(load.fonts).map(async function (role) {
@@ -531,13 +535,12 @@
     })).then(function () { page.timing.fonts = performance.now(); }).finally(fontsIn);
     // The start screen is painted from the site's recording of it, with the fonts cut down to
     // its letters that the page holds, at once (the browser shows it with its next frame).
-    var frameText = document.getElementById('frame');
-    frame = frameText ? JSON.parse(frameText.textContent) : null;
     var replayed = Promise.resolve();
-    if (frame && mayReplay(frame.id)) {
+    if (replaying) {
       window.draviloPaint.canvas();
       replayed = Promise.all(Object.keys(frame.fonts).map(function (role) {
-        var bytes = Uint8Array.from(atob(frame.fonts[role]), function (c) { return c.charCodeAt(0); });
+        var text = atob(frame.fonts[role]), bytes = new Uint8Array(text.length);
+        for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
         var face = new FontFace(FIRST_FACES + role, bytes);
         document.fonts.add(face);
         return face.load();

@@ -251,12 +251,13 @@
   };
 
   // A frame as the site recorded it: ['b', stageW, stageH, colour] and then the shapes, texts
-  // and clips, each with the arguments above.
-  P.replay = function (calls) {
+  // and clips, each with the arguments above. On the page's canvas, or with `w` × `h` on a
+  // picture (P.offscreen).
+  P.replay = function (calls, w, h) {
     for (var i = 0; i < calls.length; i++) {
       var c = calls[i];
       switch (c[0]) {
-        case 'b': P.begin(0, c[1], c[2], c[3], 0, 0); break;
+        case 'b': P.begin(w ? 1 : 0, c[1], c[2], c[3], w || 0, h || 0); break;
         case 's': P.shape(c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10]); break;
         case 't': P.text(c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12]); break;
         case 'c': P.clip(c[1], c[2], c[3], c[4], c[5]); break;
