@@ -13,7 +13,6 @@ import argparse
 import base64
 import gzip
 import hashlib
-import html
 import json
 import os
 import shutil
@@ -191,12 +190,11 @@ def main():
     load = {"first": first_entries, "later": later_entries, "fonts": fonts}
     with open(os.path.join(out, "load.json"), "w", encoding="utf-8") as fh:
         json.dump(load, fh, indent=1)
-    # The page holds the same list, and asks for the first files while it is still being read
-    # (the packed copies, which every browser that runs the app can unpack).
+    # The page holds the same list. It asks for the files once it is read, not before (no
+    # preload): on a slow line they would share it with the rest of the page, and hold up the
+    # start screen it paints by itself.
     page = open(os.path.join(a.src, "index.html"), encoding="utf-8").read()
-    head = "".join(f'<link rel="preload" href="{html.escape(e.get("gz", e["path"]))}" as="fetch" crossorigin>\n'
-                   for e in first_entries)
-    head += ('<script id="load" type="application/json">' + json.dumps(load, separators=(",", ":")).replace("<", "\\u003c")
+    head = ('<script id="load" type="application/json">' + json.dumps(load, separators=(",", ":")).replace("<", "\\u003c")
              + "</script>\n")
     # The start screen's first frame, painted from the recording as soon as the fonts are in;
     # its id tells the page which recording a learner's earlier visits compared with the app.

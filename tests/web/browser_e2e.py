@@ -182,22 +182,69 @@ def starts_of(page, name):
                    "return window.draviloPage.audioStarts.filter(function (s) { return s.name === n; });", name)
 
 
-def run(site, art, headless=None):
+def phone(profile):
+    """Chromium on the phone's viewport, touch emulated, with a profile of its own."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    d = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                         options=chromium_options(profile))
+    d.set_script_timeout(60)
+    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                      {"width": W, "height": H, "deviceScaleFactor": DPR, "mobile": True})
+    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    return d
+
+
+def slow_start(site, art):
+    """On a slow line the start screen shows long before the app has come, and a tap on it
+    then is not lost: the app gets it as soon as it runs."""
     port = free_port()
     server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "serve_site.py"), "-q", "--port",
                                str(port), site], stdout=subprocess.PIPE)
     server.stdout.readline()
     profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
-    d = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
-                         options=chromium_options(profile))
-    d.set_script_timeout(60)
+    d = phone(profile)
     page = Page(d)
     try:
-        d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                          {"width": W, "height": H, "deviceScaleFactor": DPR, "mobile": True})
-        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        d.execute_cdp_cmd("Network.enable", {})
+        # About 2 Mbit/s: the first files take some seconds.
+        d.execute_cdp_cmd("Network.emulateNetworkConditions", {"offline": False, "latency": 60,
+                                                               "downloadThroughput": 256 * 1024,
+                                                               "uploadThroughput": 64 * 1024})
+        d.get("http://127.0.0.1:%d/" % port)
+        end = time.time() + 20
+        while time.time() < end and not page.js("var p = window.draviloPage; return !!(p && p.replayedAt);"):
+            time.sleep(0.05)
+        r = page.js("var p = window.draviloPage; return [p.replayedAt || 0, p.appFrameAt || 0];")
+        check(r[0] > 0 and not r[1], "on a slow line the start screen shows before the app has come (%.0f ms)" % r[0])
+        page.shot(art, "00-replayed")
+        calls = json.loads(page.js("return document.getElementById('frame').textContent;"))["calls"]
+        go = [c for c in calls if c[0] == "s" and c[1] == 2][-1]  # the round start button
+        check(not page.js("return !!window.draviloPage.appFrameAt;"), "the app is still on its way")
+        page.touch(go[2] + go[4] / 2, go[3] + go[5] / 2)
+        page.wait_started(60)
+        time.sleep(1.0)
+        s = page.state()
+        check(s["screen"] != "start", "the tap on the start button before the app ran was not lost (now %s)" % s["screen"])
+        return 0
+    except Fail as e:
+        print("FAIL:", e, flush=True)
+        return 1
+    finally:
+        d.quit()
+        server.terminate()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def run(site, art, headless=None):
+    port = free_port()
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "serve_site.py"), "-q", "--port",
+                               str(port), site], stdout=subprocess.PIPE)
+    server.stdout.readline()
+    profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
+    d = phone(profile)
+    page = Page(d)
+    try:
         url = "http://127.0.0.1:%d/" % port
         d.get(url)
         page.wait_started()
@@ -471,7 +518,7 @@ def main():
                 r = subprocess.run([binary, "--headless", "--script", "-", "--pack", pack, "--data-dir", data],
                                    input=text, capture_output=True, text=True, timeout=60)
             return [json.loads(l) for l in r.stdout.splitlines() if l]
-    return run(site, art, headless)
+    return run(site, art, headless) or slow_start(site, art)
 
 
 if __name__ == "__main__":
