@@ -222,6 +222,11 @@ def slow_start(site, art):
         go = [c for c in calls if c[0] == "s" and c[1] == 2][-1]  # the round start button
         check(not page.js("return !!window.draviloPage.appFrameAt;"), "the app is still on its way")
         page.touch(go[2] + go[4] / 2, go[3] + go[5] / 2)
+        time.sleep(0.2)
+        bar = page.js("var b = document.getElementById('loading'); return [b.className, getComputedStyle(b).display];")
+        check(bar == ["waiting", "block"] and not page.js("return !!window.draviloPage.appFrameAt;"),
+              "the tap shows that the app is on its way (%s)" % bar)
+        page.shot(art, "00b-tapped-early")
         page.wait_started(60)
         time.sleep(1.0)
         s = page.state()

@@ -167,7 +167,14 @@
     var id = pointerId(e);
     if (kind === 2) pointerIds.delete(e.pointerId);
     var touch = e.pointerType === 'mouse' ? 0 : 1;
-    if (!M) { early.push([kind, id, x, y, touch]); return; }
+    if (!M) {
+      early.push([kind, id, x, y, touch]);
+      if (kind === 2) {
+        bars.classList.add('waiting');
+        bars.style.display = 'block';
+      }
+      return;
+    }
     M._dravilo_pointer(kind, id, x, y, touch);
     page.kick();
   }
