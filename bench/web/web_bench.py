@@ -71,7 +71,7 @@ def first_frame(url, key):
                                   " t.first = p.firstFrameAt; t.matches = p.frameMatches ? 1 : 0;"
                                   " delete t.navigationStart; return t;")
         fetched = ("return performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'))"
-                   ".filter(function (r) { return r.responseEnd <= %s; })"
+                   ".filter(function (r) { return r.responseEnd <= (%s); })"
                    ".reduce(function (n, r) { return n + (r.encodedBodySize || 0); }, 0);")
         got = d.execute_script(fetched % key)
         if phases is not None:
@@ -183,7 +183,7 @@ def main():
             page.script("goto 12\nwait 1500\n")
             item = "**/btnCon1/btn2"
             lat = []
-            for i in range(12):
+            for i in range(26):
                 n = len(d.execute_script("return window.draviloPage.audioStarts;"))
                 page.tap(item)
                 time.sleep(0.6)
