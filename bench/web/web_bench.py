@@ -165,7 +165,10 @@ def main():
         rows.append(("Navigation to first frame, warm: opened again from the offline copy (median of %d), "
                      "the page's / the app's own" % len(warm), "%.0f ms / %.0f ms" % (
                          statistics.median(w[0] for w in warm), statistics.median(w[1] for w in warm)), "", "", ""))
-        rows.append(("Bytes fetched before the first frame (the page alone)", "%.2f MB" % (statistics.median(fetched) / 1e6),
+        page_size = os.path.getsize(os.path.join(site, "index.html"))
+        rows.append(("Bytes fetched before the first frame", "%.2f MB as served here; what it needs is the page "
+                     "alone, %.2f MB (%.2f MB gzip-served)" % (statistics.median(fetched) / 1e6, page_size / 1e6,
+                                                               gz(os.path.join(site, "index.html")) / 1e6),
                      "", "≤ 2 MB", "met" if statistics.median(fetched) <= 2e6 else "**missed**"))
         rows.append(("Bytes fetched before the app's own first frame", "%.2f MB as served here (no compression); "
                      "%.2f MB gzip-served" % (statistics.median(ph.get("bytesApp", 0) for ph in phases) / 1e6, first_gz / 1e6),

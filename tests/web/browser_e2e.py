@@ -195,13 +195,19 @@ def phone(profile):
     return d
 
 
-def slow_start(site, art):
-    """On a slow line the start screen shows long before the app has come, and a tap on it
-    then is not lost: the app gets it as soon as it runs."""
+def serve(site):
+    """The site served on 127.0.0.1, on a free port: the server and its port."""
     port = free_port()
     server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "serve_site.py"), "-q", "--port",
                                str(port), site], stdout=subprocess.PIPE)
     server.stdout.readline()
+    return server, port
+
+
+def slow_start(site, art):
+    """On a slow line the start screen shows long before the app has come, and a tap on it
+    then is not lost: the app gets it as soon as it runs."""
+    server, port = serve(site)
     profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
     d = phone(profile)
     page = Page(d)
@@ -242,10 +248,7 @@ def slow_start(site, art):
 
 
 def run(site, art, headless=None):
-    port = free_port()
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "serve_site.py"), "-q", "--port",
-                               str(port), site], stdout=subprocess.PIPE)
-    server.stdout.readline()
+    server, port = serve(site)
     profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
     d = phone(profile)
     page = Page(d)
