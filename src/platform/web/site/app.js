@@ -1,7 +1,7 @@
-// The page: loads the app (scene, fonts, other-apps list and the WebAssembly first, with a
-// progress bar, and the start screen painted from the site's recording as soon as the fonts
-// are in), then joins the browser's input, sound, history and services to it. The site puts
-// this script into the page itself, after the painter (paint.js).
+// The page: paints the start screen from the site's recording of it as soon as it is read,
+// loads the app (scene, fonts and the WebAssembly first, the other-apps list behind them),
+// then joins the browser's input, sound, history and services to it. The site puts this
+// script into the page itself, after the painter (paint.js).
 (function () {
   'use strict';
   var canvas = document.getElementById('stage');
@@ -519,8 +519,8 @@
 
   async function start() {
     page.timing.navigationStart = performance.timeOrigin;
-    // The site writes the list of first files into the page (and fetches of them are under way
-    // already); load.json is the same list for a page without it.
+    // The site writes the list of first files into the page; load.json is the same list for a
+    // page without it.
     var inline = document.getElementById('load');
     var load = inline ? JSON.parse(inline.textContent) : await (await fetch('load.json')).json();
     page.timing.loadJson = performance.now();
