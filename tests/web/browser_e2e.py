@@ -232,7 +232,8 @@ def slow_start(site, art):
         bar = page.js("var b = document.getElementById('loading'); return [b.className, getComputedStyle(b).display];")
         check(bar == ["waiting", "block"] and not page.js("return !!window.draviloPage.appFrameAt;"),
               "the tap shows that the app is on its way (%s)" % bar)
-        page.shot(art, "00b-tapped-early")
+        # As it is at that moment (the app may come during the picture: its texts are not checked).
+        d.save_screenshot(os.path.join(art, "00b-tapped-early.png"))
         page.wait_started(60)
         time.sleep(1.0)
         s = page.state()
