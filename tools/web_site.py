@@ -5,8 +5,8 @@
 
 DIR of --app holds dravilo.js and dravilo.wasm (the em++ build), --src the page, its glue and
 the service worker template, --pack the built content pack, --first-frame the recording of the
-app's first frame (tools/first_frame.js), which the page paints while the app loads. The site gets the page, the app,
-the pack under pack/, a web manifest, icons drawn here, load.json (what the page fetches before
+app's first frame (tools/first_frame.js), which the page paints while the app loads. The site
+gets the page, the app, the pack under pack/, a web manifest, icons drawn here, load.json (what the page fetches before
 the first frame, with sizes for its progress bar) and sw.js with the lists it keeps offline.
 """
 import argparse
@@ -194,9 +194,12 @@ def main():
     # preload): on a slow line they would share it with the rest of the page, and hold up the
     # start screen it paints by itself.
     page = open(os.path.join(a.src, "index.html"), encoding="utf-8").read()
-    head = ('<script id="load" type="application/json">' + json.dumps(load, separators=(",", ":")).replace("<", "\\u003c")
-             + "</script>\n")
-    # The start screen's first frame, painted from the recording as soon as the fonts are in;
+    def data(name, value):
+        text = json.dumps(value, ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c")
+        return f'<script id="{name}" type="application/json">{text}</script>\n'
+
+    head = data("load", load)
+    # The start screen's first frame, painted from the recording as soon as the page is read;
     # its id tells the page which recording a learner's earlier visits compared with the app.
     if a.first_frame:
         frame = json.load(open(a.first_frame, encoding="utf-8"))
@@ -204,8 +207,7 @@ def main():
             text = json.dumps(frame["calls"], ensure_ascii=False, separators=(",", ":"))
             frame = {"id": hashlib.sha256(text.encode()).hexdigest()[:16], "calls": frame["calls"],
                      "fonts": first_fonts(a.pack, scene.get("fonts", {}), frame["calls"])}
-            head += ('<script id="frame" type="application/json">' +
-                     json.dumps(frame, ensure_ascii=False, separators=(",", ":")).replace("<", "\\u003c") + "</script>\n")
+            head += data("frame", frame)
         else:
             print(f"web_site: the first frame is not replayed: {frame.get('none', 'no recording')}")
     # The page's scripts, in the page: a script of a file of its own would wait for that file

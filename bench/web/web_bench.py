@@ -36,17 +36,7 @@ def p(values, q):
 
 
 def browser(profile):
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    o = e2e.chromium_options(profile)
-    o.add_argument("--enable-precise-memory-info")
-    o.add_argument("--js-flags=--expose-gc")
-    d = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"), options=o)
-    d.set_script_timeout(120)
-    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                      {"width": e2e.W, "height": e2e.H, "deviceScaleFactor": e2e.DPR, "mobile": True})
-    d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-    return d
+    return e2e.phone(profile, ("--enable-precise-memory-info", "--js-flags=--expose-gc"), script_timeout=120)
 
 
 def first_frame(url, key):

@@ -182,13 +182,16 @@ def starts_of(page, name):
                    "return window.draviloPage.audioStarts.filter(function (s) { return s.name === n; });", name)
 
 
-def phone(profile):
-    """Chromium on the phone's viewport, touch emulated, with a profile of its own."""
+def phone(profile, extra=(), script_timeout=60):
+    """Chromium on the phone's viewport, touch emulated, with a profile of its own (and the
+    further command-line switches `extra`)."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
-    d = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
-                         options=chromium_options(profile))
-    d.set_script_timeout(60)
+    o = chromium_options(profile)
+    for a in extra:
+        o.add_argument(a)
+    d = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"), options=o)
+    d.set_script_timeout(script_timeout)
     d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                       {"width": W, "height": H, "deviceScaleFactor": DPR, "mobile": True})
     d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})

@@ -35,7 +35,7 @@ target_link_libraries(dravilo_first_frame PRIVATE dravilo_web dravilo_driver dra
 target_link_options(dravilo_first_frame PRIVATE
   --js-library ${first_frame_library} -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=node -sNODERAWFS=1 -sMODULARIZE=1 -sEXPORT_NAME=createFirstFrame
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_dravilo_start,_dravilo_step
+  -sEXPORTED_FUNCTIONS=_main,_dravilo_start,_dravilo_step
   -sEXPORTED_RUNTIME_METHODS=ccall)
 
 # The site: page, glue, service worker, manifest and icons, the app, the pack and the
