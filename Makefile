@@ -49,6 +49,7 @@ $(BUILD)/.deps-ok: Makefile
 	@mkdir -p $(BUILD) && touch $@
 
 ASAN_BUILD := $(BUILD)-asan
+APP_BUILD  := $(BUILD)-app
 # The browser build (em++): the static site in $(WEB_BUILD)/site/, and the unit and app tests
 # as WebAssembly for node.
 WEB_BUILD  ?= build-web
@@ -58,7 +59,8 @@ EMSDK_ENV  := NODE_PATH=/usr/share/nodejs
 FUZZ_BUILD := $(BUILD)-fuzz
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DDRAVILO_WERROR=ON \
+	  -DDRAVILO_APP_DIR=$(abspath $(APP_BUILD)) \
 	  -DDRAVILO_ASAN_DIR=$(abspath $(ASAN_BUILD)) -DDRAVILO_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) \
 	  -DDRAVILO_WEB_DIR=$(abspath $(WEB_BUILD)) \
 	  > $(BUILD)/cmake.log || (cat $(BUILD)/cmake.log; exit 1)
@@ -66,7 +68,7 @@ configure: deps
 # The unit and app tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	@mkdir -p $(ASAN_BUILD)
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRAVILO_SANITIZE=ON -DDRAVILO_BENCH=OFF \
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DDRAVILO_SANITIZE=ON -DDRAVILO_BENCH=OFF -DDRAVILO_WERROR=ON \
 	  > $(ASAN_BUILD)/cmake.log || (cat $(ASAN_BUILD)/cmake.log; exit 1)
 	@cmake --build $(ASAN_BUILD) -j$(JOBS) --target unit_tests app_tests soak
 	@ln -sfn $(abspath $(PACK)) $(ASAN_BUILD)/pack
@@ -75,12 +77,12 @@ sanitize: deps
 fuzz: deps
 	@mkdir -p $(FUZZ_BUILD)
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DDRAVILO_FUZZ=ON -DDRAVILO_TESTS=OFF -DDRAVILO_BENCH=OFF > $(FUZZ_BUILD)/cmake.log || (cat $(FUZZ_BUILD)/cmake.log; exit 1)
+	  -DDRAVILO_FUZZ=ON -DDRAVILO_TESTS=OFF -DDRAVILO_BENCH=OFF -DDRAVILO_WERROR=ON > $(FUZZ_BUILD)/cmake.log || (cat $(FUZZ_BUILD)/cmake.log; exit 1)
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzzers
 
 web-configure: deps
 	@mkdir -p $(WEB_BUILD)
-	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DDRAVILO_BENCH=OFF \
+	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DDRAVILO_BENCH=OFF -DDRAVILO_WERROR=ON \
 	  -DDRAVILO_PACK_DIR=$(abspath $(PACK)) > $(WEB_BUILD)/cmake.log 2>&1 || (cat $(WEB_BUILD)/cmake.log; exit 1)
 
 web-tests: web-configure
@@ -101,23 +103,21 @@ build: configure
 pack: deps
 	@$(PYTHON) tools/build_pack.py --out $(PACK)
 
-# The app as a learner runs it: an optimised build of its own (the test tree stays Debug).
-APP_BUILD := $(BUILD)-app
+# The app as a learner runs it: an optimised build of its own (the test tree stays Debug). A
+# learner's compiler may warn where ours does not, so `make run` does not stop on a warning;
+# `make test` builds the same tree with warnings as errors (APP_WERROR=ON).
+APP_WERROR ?= OFF
 app: deps
 	@mkdir -p $(APP_BUILD)
 	@cmake -S . -B $(APP_BUILD) -DCMAKE_BUILD_TYPE=Release -DDRAVILO_TESTS=OFF -DDRAVILO_BENCH=OFF \
-	  > $(APP_BUILD)/cmake.log || (cat $(APP_BUILD)/cmake.log; exit 1)
+	  -DDRAVILO_WERROR=$(APP_WERROR) > $(APP_BUILD)/cmake.log || (cat $(APP_BUILD)/cmake.log; exit 1)
 	@cmake --build $(APP_BUILD) -j$(JOBS) --target dravilo
 
 run: app pack
-	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
-	  $(APP_BUILD)/dravilo --pack $(PACK); \
-	else \
-	  echo "No display: rendering a tour of the book instead."; \
-	  $(APP_BUILD)/dravilo --pack $(PACK) --tour $(BUILD)/tour; \
-	fi
+	@tools/run_app.sh $(APP_BUILD)/dravilo $(PACK) $(BUILD)/tour
 
-test: build pack sanitize fuzz web-tests web
+test: APP_WERROR := ON
+test: build pack sanitize fuzz web-tests web app
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
 clean:

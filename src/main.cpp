@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <optional>
@@ -233,6 +234,7 @@ int runHeadless(const Args& a) {
   o.dataDir = a.dataDir;
   o.script = a.script;
   o.captureFile = a.captureFile;
+  o.settings = a.settings;
   o.renderer = &renderer;
   o.text = &metrics;
   if (a.script == "-") return driver::run(o, std::cin, std::cout);
@@ -265,7 +267,9 @@ int runTour(const Args& a) {
   p.renderer = &renderer;
   p.text = &metrics;
   // Pictures only: the tour runs without the app's services.
-  auto started = app::start(run, clock, p, platform::Services{}, lib);
+  app::StartOptions so;
+  so.settings = a.settings;
+  auto started = app::start(run, clock, p, platform::Services{}, lib, so);
   rt::Player& player = *started;
   auto wait = [&](int ms) {
     clock.advance(std::chrono::milliseconds(ms));
@@ -327,11 +331,12 @@ int runApp(const Args& a) {
   std::string pack = packDir(a);
   app::App run;  // outlives the runner's player
   auto loading = std::async(std::launch::async, [pack] { return app::loadLibrary(pack); });
-  o.start = [&run](rt::Clock& clock, const rt::Platform& p, const platform::Services& s,
+  o.start = [&run, settings = a.settings](rt::Clock& clock, const rt::Platform& p, const platform::Services& s,
                    std::shared_ptr<rt::Library> lib) {
     // A device that slept does not replay the frames it missed.
     app::StartOptions so;
     so.maxCatchUp = std::chrono::milliseconds(250);
+    so.settings = settings;
     return app::start(run, clock, p, s, std::move(lib), so);
   };
   sdl::AppRunner runner(nullptr, o);
@@ -348,9 +353,6 @@ int runApp(const Args& a) {
     return 2;
   }
   if (!window || !runner.boot(lib)) return 1;
-  // For this run only: the learner's stored settings stay as they are.
-  for (auto& [name, value] : a.settings) run.state().settings.set(name, value);
-  if (!a.settings.empty()) run.state().applySettings();
   if (std::getenv("DRAVILO_REPORT_FIRST_FRAME")) {
     // For the start-up benchmark: when the first frame is on screen, say so and stop.
     runner.onFirstFrame = [&runner] {
@@ -363,30 +365,35 @@ int runApp(const Args& a) {
   }
   auto& player = runner.player();
   using std::chrono::milliseconds;
+  // Steps of the run at their times from its start, in order: open the book, open the page,
+  // take the screenshot.
+  struct Step {
+    rt::Instant at;
+    std::function<void()> run;
+  };
   const rt::Instant t0 = runner.clock().now();
-  std::optional<rt::Instant> bookAt, pageAt, shotAt;
-  if (a.page) bookAt = t0 + milliseconds(300), pageAt = t0 + milliseconds(400);
-  if (!a.screenshot.empty()) shotAt = t0 + milliseconds(a.page ? 2200 : 1500);
+  std::vector<Step> steps;
+  if (a.page) {
+    steps.push_back({t0 + milliseconds(300), [&player] { showBook(player); }});
+    steps.push_back({t0 + milliseconds(400), [&, page = *a.page] { openPage(run, player, page); }});
+  }
   bool shotAsked = false;
+  if (!a.screenshot.empty())
+    steps.push_back({t0 + milliseconds(a.page ? 2200 : 1500), [&] {
+                       runner.window().captureNext();
+                       shotAsked = true;
+                     }});
+  size_t next = 0;
   while (runner.step(50)) {
     const rt::Instant now = runner.clock().now();
-    if (bookAt && now >= *bookAt) {
-      showBook(player);
-      bookAt.reset();
+    if (shotAsked) {
+      if (auto pic = runner.window().lastStagePicture()) {
+        bool ok = runner.offscreen().writePng(*pic, a.screenshot);
+        std::printf("screenshot: %s (%dx%d)\n", a.screenshot.c_str(), pic->width, pic->height);
+        return ok ? 0 : 1;
+      }
     }
-    if (pageAt && now >= *pageAt) {
-      openPage(run, player, *a.page);
-      pageAt.reset();
-    }
-    if (shotAt && now >= *shotAt && !shotAsked) {
-      runner.window().captureNext();
-      shotAsked = true;
-    } else if (shotAsked && runner.window().lastStagePicture()) {
-      auto pic = runner.window().lastStagePicture();
-      bool ok = runner.offscreen().writePng(*pic, a.screenshot);
-      std::printf("screenshot: %s (%dx%d)\n", a.screenshot.c_str(), pic->width, pic->height);
-      return ok ? 0 : 1;
-    }
+    while (next < steps.size() && now >= steps[next].at) steps[next++].run();
   }
   return 0;
 }

@@ -99,6 +99,9 @@ std::unique_ptr<rt::Player> start(App& run, rt::Clock& clock, const rt::Platform
   auto player = std::make_unique<rt::Player>(clock, platform, std::move(lib));
   player->setMaxCatchUp(o.maxCatchUp);
   player->boot(o.root);
+  // The start screen has read the stored settings; these go over them for this run.
+  for (auto& [name, value] : o.settings) run.state().settings.set(name, value);
+  if (!o.settings.empty()) run.state().applySettings();
   return player;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +50,9 @@ struct StartOptions {
   rt::Micros maxCatchUp{0};
   // The main timeline to boot instead of the library's root symbol (benchmarks, tests).
   std::shared_ptr<rt::DisplayObject> root;
+  // The learner's settings for this run only (`--setting NAME=VALUE`), over the stored ones,
+  // which stay as they are. Each pair must be one the settings offer.
+  std::vector<std::pair<std::string, std::string>> settings;
 };
 
 // Composes one run, the same for every backend (desktop, headless, web): `run` gets the

@@ -1,6 +1,7 @@
 #pragma once
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -22,6 +23,8 @@ struct Options {
   // A WAV file that feeds the microphone (recorded for as long as it is held); empty: no
   // microphone.
   std::string captureFile;
+  // The learner's settings for the run (`--setting`), over the stored ones, at every boot.
+  std::vector<std::pair<std::string, std::string>> settings;
 };
 
 // Boots the app on the headless backend and runs the script; one JSON object a line for

@@ -75,7 +75,9 @@ void Session::boot() {
     if (w == "rate") s.rate = nullptr;
     if (w == "capture") s.capture = nullptr;
   }
-  player_ = app::start(*app_, clock_, p, s, library_);
+  app::StartOptions so;
+  so.settings = opts_.settings;
+  player_ = app::start(*app_, clock_, p, s, library_, so);
 }
 
 void Session::restart() {

@@ -474,6 +474,20 @@ def case_command_line(ctx):
     shot = os.path.join(ctx.tmp, "shot.png")
     out = ctx.driver(pack, "shot %s\n" % shot)
     check(out and out[0].get("width") == STAGE_W and os.path.exists(shot), "the driver's shot works headless")
+    # --setting acts in every mode, for the run only: the driver's state has it at each boot, the
+    # store does not keep it.
+    data = ctx.data("setting")
+    r = subprocess.run([ctx.dravilo, "--headless", "--script", "-", "--pack", pack, "--data-dir", data, "--setting",
+                        "speed=0.5", "--setting", "repeatGap=item"], input="state\nrestart\nstate\n",
+                       capture_output=True, text=True, env=env, timeout=120)
+    states = [json.loads(line) for line in r.stdout.splitlines() if line.strip()]
+    check(len(states) == 2 and all(s.get("speed") == 0.5 and s.get("repeatGap") == "item" for s in states),
+          "--setting holds in the headless driver, after a restart too")
+    out = ctx.driver(pack, "state\n", data="setting")
+    check(out and out[0].get("speed") == 1, "a run without --setting has the stored speed (%s)" % out[0].get("speed"))
+    r = subprocess.run([ctx.dravilo, "--pack", pack, "--tour", tour, "--setting", "speed=2"], capture_output=True,
+                       text=True, env=env)
+    check(r.returncode == 2 and "speed" in r.stderr, "a setting value not offered is a usage error")
 
 
 # ------------------------------------------------------------------ the app, on the real pack
