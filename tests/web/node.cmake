@@ -21,7 +21,8 @@ file(GLOB app_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/app/*.cpp)
 add_executable(app_tests ${app_srcs})
 target_compile_options(app_tests PRIVATE ${DRAVILO_WARNINGS})
 target_compile_definitions(app_tests PRIVATE PACK_DIR="${DRAVILO_PACK_DIR}" TEST_PACK_DIR="${CMAKE_CURRENT_SOURCE_DIR}/pack"
-                                             FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+                                             FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+                                             APP_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/app/golden")
 target_link_libraries(app_tests PRIVATE dravilo_driver dravilo_app dravilo_content dravilo_headless dravilo_runtime
                                         gtest_main)
 target_link_options(app_tests PRIVATE ${node_link})
