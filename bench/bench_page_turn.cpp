@@ -31,7 +31,7 @@ void BM_PageTurn(benchmark::State& st) {
   s.boot();
   s.command("tap mcPlay");
   s.wait(200);
-  Belmaro* root = s.app().state().THIS;
+  Belmaro* root = s.app().state().THIS();
   rt::Clip* book = root ? root->book() : nullptr;
   if (!book) {
     st.SkipWithError("the app shows no book");

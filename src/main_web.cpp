@@ -99,6 +99,9 @@ EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBas
     std::map<std::string, web::WebAudio::Sound> sounds;
     for (auto& [name, info] : a->lib->sounds) sounds[name] = {std::string(soundBase) + info.file, info.ms};
     a->audio = std::make_unique<web::WebAudio>(std::move(sounds), a->clock);
+    WebApp* running = a.get();
+    // Starts and stops are placed at the player's time (a start made in a tick at that tick's).
+    a->audio->setTimeSource([running] { return running->player ? running->player->now() : running->clock.now(); });
     a->notes = std::make_unique<web::PageNotifications>(a->stores, a->clock);
     // The store page the rate button opens when the app names no id of its own, as on the desktop.
     a->rate = std::make_unique<web::PageRatePrompt>(a->stores, a->dialog, a->services, a->clock, "Dravilo_free");

@@ -72,7 +72,7 @@ class LiveApp {
     auto* root = dynamic_cast<rt::Clip*>(player().root());
     if (root) root->gotoAndStop(std::string("main"));
   }
-  rt::Clip* book() { return run_.state().THIS ? run_.state().THIS->book() : nullptr; }
+  rt::Clip* book() { return run_.state().THIS() ? run_.state().THIS()->book() : nullptr; }
   int pages() {
     rt::Clip* b = book();
     return b ? b->totalFrames() : 0;

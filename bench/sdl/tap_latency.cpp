@@ -81,9 +81,11 @@ std::vector<double> ours(const std::string& packDir, int taps, double speed = 1)
     s->y = 567;
     s->fill = rt::Color{42, 157, 143, 255};
     button->addChild(s);
-    button->on(rt::ev::TAP, "play", [](rt::Event&) {
-      rt::Player::get().stopAllSounds();
-      rt::Sound("tone").play();
+    rt::DisplayObject* me = button.get();
+    button->on(rt::ev::TAP, "play", [me](rt::Event&) {
+      rt::Player& player = *me->player();
+      player.stopAllSounds();
+      rt::Sound("tone").play(player.platform().audio);
     });
     return button;
   };

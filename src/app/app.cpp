@@ -44,7 +44,7 @@ void App::link(rt::Library& lib) {
 nlohmann::json App::stateJson() const {
   using nlohmann::json;
   json s = json::object();
-  Belmaro* b = state_.ROOT;
+  Belmaro* b = state_.ROOT();
   if (!b) return s;
   s["screen"] = b->bookShown() ? "book" : "start";
   rt::Clip* book = b->bookShown() ? b->book() : nullptr;
@@ -82,7 +82,7 @@ std::optional<std::string> App::setSetting(const std::string& name, const std::s
 }
 
 bool App::gotoPage(int page) {
-  Belmaro* b = state_.THIS;
+  Belmaro* b = state_.THIS();
   if (!b || !b->bookShown()) return false;
   rt::Clip* book = b->book();
   if (!book || page < 1 || page > book->totalFrames()) return false;
@@ -98,6 +98,7 @@ std::unique_ptr<rt::Player> start(App& run, rt::Clock& clock, const rt::Platform
   run.link(*lib);
   auto player = std::make_unique<rt::Player>(clock, platform, std::move(lib));
   player->setMaxCatchUp(o.maxCatchUp);
+  run.state().runOn(player.get());
   player->boot(o.root);
   // The start screen has read the stored settings; these go over them for this run.
   for (auto& [name, value] : o.settings) run.state().settings.set(name, value);

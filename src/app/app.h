@@ -18,7 +18,7 @@ namespace app {
 // player boots, and lets the player go before it.
 class App {
  public:
-  App() = default;
+  explicit App(RunConfig config = {}) : state_(std::move(config)) {}
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 

@@ -40,7 +40,7 @@ void Book::enterPage(int page) {
   } else if (page == roles_.quiet) {
     // nothing more
   } else if (page == roles_.globalStop) {
-    rt::Player::get().stopAllSounds();
+    app_.player()->stopAllSounds();
   } else {
     app_.stopAllSound();
     if (roles_.scrolls(page)) armScrollLater();
@@ -69,7 +69,7 @@ void Book::enterLastPage() {
     bank->on(rt::ev::TAP, "showBankTransfer", [this](rt::Event&) {
       if (auto* p = childByName("mcPopup2")) p->visible = true;
     });
-  if (Const::isGooglePlayStore) {
+  if (app_.config.isGooglePlayStore) {
     if (paypal) paypal->visible = false;
     if (bank) bank->visible = false;
   }
@@ -79,7 +79,7 @@ void Book::armScrollLater() {
   // The timer belongs to the page's clip: leaving the page within the 50 ms cancels it.
   auto* clip = childByName("clip");
   if (!clip) return;
-  rt::Player::get().scheduler().after(clip->self(), std::chrono::milliseconds(SCROLL_DELAY_MS), [this] { setClipScroll(); });
+  app_.player()->scheduler().after(clip->self(), std::chrono::milliseconds(SCROLL_DELAY_MS), [this] { setClipScroll(); });
 }
 
 void Book::wireChapters() {
@@ -109,7 +109,7 @@ void Book::wireChapters() {
       int page = frameOfLabel("_" + key);
       if (page <= 0) return;  // no such chapter page: the index stays
       gotoAndStop(page);
-      if (app_.THIS) app_.THIS->manageNP();
+      if (Belmaro* main = app_.THIS()) main->manageNP();
     });
   }
 }

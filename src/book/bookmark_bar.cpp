@@ -8,16 +8,12 @@
 #include "shell/belmaro.h"
 #include "shell/const.h"
 
-namespace {
-rt::Player& player() { return rt::Player::get(); }
-}  // namespace
-
 BookmarkBar::BookmarkBar(std::shared_ptr<const rt::Symbol> symbol, AppState& app) : rt::Clip(std::move(symbol)), app_(app) {
   addFrameScript(1, [this] {
     stop();
     armRowScroll();
     followed_ = 0;
-    player().scheduler().after(self(), std::chrono::milliseconds(SETUP_DELAY_MS), [this] { setup(); });
+    app_.player()->scheduler().after(self(), std::chrono::milliseconds(SETUP_DELAY_MS), [this] { setup(); });
   });
 }
 
@@ -134,7 +130,7 @@ void BookmarkBar::refreshWindow() {
   list->removeAllChildren();
   for (size_t p = 1; p < app_.arrBookMe.size(); ++p) {
     if (!app_.arrBookMe[p]) continue;
-    auto row = player().library().create(ROW_SYMBOL);
+    auto row = app_.player()->library().create(ROW_SYMBOL);
     auto* rc = dynamic_cast<rt::Container*>(row.get());
     if (!rc) continue;
     row->x = 0;
@@ -155,7 +151,7 @@ void BookmarkBar::openRow(int page) {
   auto book = std::dynamic_pointer_cast<rt::Clip>(book_.lock());
   if (!book) return;
   book->gotoAndStop(page);
-  if (app_.THIS) app_.THIS->manageNP();
+  if (Belmaro* main = app_.THIS()) main->manageNP();
 }
 
 void BookmarkBar::deleteRow(int page) {

@@ -13,7 +13,7 @@ IndexChapter::IndexChapter(std::shared_ptr<const rt::Symbol> symbol, AppState& a
   addFrameScript(1, [this] {
     app_.stopAllSound();
     // Not kept in SndChannel: the global stop inside the next stopAllSound ends it.
-    rt::Sound(NARRATION).play();
+    rt::Sound(NARRATION).play(app_.audio());
     showContinue();
     showProgress();
   });
@@ -41,7 +41,7 @@ void IndexChapter::continueHandler() {
   if (!book || page <= 0 || page > book->totalFrames()) return;
   if (book->getDiff() > TAP_LIMIT) return;  // the finger dragged the list
   book->gotoAndStop(page);
-  if (app_.THIS) app_.THIS->manageNP();
+  if (Belmaro* main = app_.THIS()) main->manageNP();
 }
 
 void IndexChapter::showProgress() {

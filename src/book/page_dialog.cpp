@@ -8,7 +8,7 @@ PageDialog::PageDialog(std::shared_ptr<const rt::Symbol> symbol, AppState& app) 
   addFrameScript(1, [this] {
     stop();
     visible = false;  // the dialog starts hidden
-    rt::Player::get().scheduler().after(self(), std::chrono::milliseconds(SETUP_DELAY_MS), [this] { setup(); });
+    app_.player()->scheduler().after(self(), std::chrono::milliseconds(SETUP_DELAY_MS), [this] { setup(); });
   });
 }
 
@@ -33,7 +33,7 @@ void PageDialog::setup() {
     // Enter in the entry is the go button.
     entry->on(rt::ev::SUBMIT, "goHandler", [this](rt::Event&) { goHandler(); });
   }
-  rt::Clip* book = app_.ROOT ? app_.ROOT->book() : nullptr;
+  rt::Clip* book = app_.mainBook();
   if (book) {
     book_ = book->self();
     pageCount_ = book->totalFrames();
@@ -52,7 +52,7 @@ void PageDialog::goHandler() {
   if (!page) return;  // ignored: the dialog stays open and keeps the entry
   visible = false;
   book->gotoAndStop(*page);
-  if (app_.THIS) app_.THIS->manageNP();
+  if (Belmaro* main = app_.THIS()) main->manageNP();
 }
 
 void PageDialog::bgHandler() { visible = false; }

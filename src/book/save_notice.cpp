@@ -11,9 +11,10 @@ namespace book {
 
 namespace {
 
-void notSaved(bool& shown, const std::string& name, double above, const std::string& what, const std::string& line,
-              const std::string& detail) {
-  auto& player = rt::Player::get();
+void notSaved(AppState& state, bool& shown, const std::string& name, double above, const std::string& what,
+              const std::string& line, const std::string& detail) {
+  if (!state.player()) return;
+  auto& player = *state.player();
   if (auto* log = player.platform().log) log->debug(what + " could not be saved: " + detail);
   rt::DisplayObject* root = player.root();
   if (!root) return;
@@ -60,11 +61,11 @@ void notSaved(bool& shown, const std::string& name, double above, const std::str
 }  // namespace
 
 void bookmarksNotSaved(AppState& state, const std::string& detail) {
-  notSaved(state.saveNoticeShown, SAVE_NOTICE_NAME, 0, "the bookmarks", SAVE_NOTICE_TEXT, detail);
+  notSaved(state, state.saveNoticeShown, SAVE_NOTICE_NAME, 0, "the bookmarks", SAVE_NOTICE_TEXT, detail);
 }
 
 void recordNotSaved(AppState& state, const std::string& detail) {
-  notSaved(state.recordNoticeShown, RECORD_NOTICE_NAME, 120, "the learner's record", RECORD_NOTICE_TEXT, detail);
+  notSaved(state, state.recordNoticeShown, RECORD_NOTICE_NAME, 120, "the learner's record", RECORD_NOTICE_TEXT, detail);
 }
 
 }  // namespace book

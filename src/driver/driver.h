@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "shell/app_state.h"
+
 namespace rt {
 class StageRenderer;
 class TextMetrics;
@@ -25,6 +27,8 @@ struct Options {
   std::string captureFile;
   // The learner's settings for the run (`--setting`), over the stored ones, at every boot.
   std::vector<std::pair<std::string, std::string>> settings;
+  // How each run is set up (the edition, the pointer tracker).
+  RunConfig config;
 };
 
 // Boots the app on the headless backend and runs the script; one JSON object a line for

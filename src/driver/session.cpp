@@ -34,8 +34,9 @@ Session::Session(const Options& o) : opts_(o) {
   std::map<std::string, std::string> files;
   for (auto& [name, info] : library_->sounds) files[name] = (std::filesystem::path(o.pack) / info.file).string();
   audio_.setFiles(std::move(files));
-  // The microphone records on the virtual clock.
+  // The sounds and the microphone keep the player's time.
   auto now = [this] { return player_ ? player_->now() : clock_.now(); };
+  audio_.setTimeSource(now);
   if (o.captureFile.empty())
     capture_ = std::make_unique<platform::FileCapture>(std::nullopt, now);
   else
@@ -51,7 +52,7 @@ Session::~Session() {
 
 void Session::boot() {
   // A new run: its own state, the classes linked with it.
-  app_ = std::make_unique<app::App>();
+  app_ = std::make_unique<app::App>(opts_.config);
   rt::Platform p;
   p.audio = &audio_;
   p.log = &services_;

@@ -38,9 +38,9 @@ struct ModelSound {
   double fromMs = 0, ms = 0;
 };
 
-std::optional<ModelSound> modelSound(const AppState::ModelItem& m) {
+std::optional<ModelSound> modelSound(const AppState& app, const AppState::ModelItem& m) {
   if (!m.sound.empty()) {
-    int len = rt::Sound(m.sound).lengthMs();
+    int len = rt::Sound(m.sound).lengthMs(app.audio());
     if (len <= 0) return std::nullopt;
     return ModelSound{m.sound, 0, static_cast<double>(len)};
   }
@@ -57,7 +57,7 @@ std::optional<ModelSound> modelSound(const AppState::ModelItem& m) {
       to = f;
       break;
     }
-  const double fps = rt::Player::get().fps();
+  const double fps = app.player()->fps();
   return ModelSound{sym.stream, (from - 1) * 1000.0 / fps, std::max(1, to - from) * 1000.0 / fps};
 }
 
@@ -90,7 +90,7 @@ std::shared_ptr<rt::TextField> label(const std::string& name, const std::string&
   return t;
 }
 
-rt::Container* topOf(AppState& app) { return app.ROOT; }
+rt::Container* topOf(AppState& app) { return app.ROOT(); }
 
 void removeNamed(rt::Container* top, const std::string& name) {
   if (!top) return;
@@ -102,7 +102,7 @@ void showHint(AppState& app, const std::string& text) {
   rt::Container* top = topOf(app);
   if (!top) return;
   removeNamed(top, MIC_HINT_NAME);
-  auto& stage = rt::Player::get().stage();
+  auto& stage = app.player()->stage();
   const double w = 620, h = 96;
   auto note = std::make_shared<rt::Container>();
   note->name = MIC_HINT_NAME;
@@ -115,7 +115,7 @@ void showHint(AppState& app, const std::string& text) {
   note->addChild(label("txtHint", text, 0, (h - 36 * 1.6) / 2, w, 36, rt::Color{255, 255, 255, 255}, rt::Align::Center));
   top->addChild(note);
   std::weak_ptr<rt::DisplayObject> weak = note;
-  rt::Player::get().scheduler().after(note, milliseconds(kHintMs), [weak] {
+  app.player()->scheduler().after(note, milliseconds(kHintMs), [weak] {
     if (auto n = weak.lock())
       if (auto* p = n->parent()) p->removeChild(n.get());
   });
@@ -151,7 +151,7 @@ class MicControl : public rt::Container {
  public:
   explicit MicControl(AppState& app) : app_(app) {
     name = MIC_NAME;
-    auto& stage = rt::Player::get().stage();
+    auto& stage = app_.player()->stage();
     x = kMicX;
     y = stage.stageH - kMicYFromBottom;
     auto face = std::make_shared<rt::Shape>();
@@ -190,7 +190,7 @@ class MicControl : public rt::Container {
  private:
   void followOwner() {
     auto o = owner_.lock();
-    bool shown = o && o->onStage() && app_.ROOT && app_.ROOT->bookShown();
+    bool shown = o && o->onStage() && app_.ROOT() && app_.ROOT()->bookShown();
     if (shown == visible) return;
     visible = shown;
     if (!shown) {
@@ -218,13 +218,13 @@ class MicControl : public rt::Container {
     itemKey_ = model->key;
     face_->fill = kMicRecording;
     // The release may come anywhere on the stage (the finger slid off the control).
-    rt::Player::get().stage().on(rt::ev::POINTER_UP, "micRelease", [this](rt::Event&) { release(); }, self());
+    app_.player()->stage().on(rt::ev::POINTER_UP, "micRelease", [this](rt::Event&) { release(); }, self());
     std::weak_ptr<rt::DisplayObject> weak = self();
     capture->start([this, weak](platform::CaptureRefusal why) {
       if (weak.expired()) return;
       refused_ = true;
       showHint(app_, why == platform::CaptureRefusal::Denied ? MIC_DENIED : MIC_NO_DEVICE);
-      if (auto* log = rt::Player::get().platform().log)
+      if (auto* log = app_.player()->platform().log)
         log->debug(why == platform::CaptureRefusal::Denied ? "microphone refused" : "no microphone");
     });
   }
@@ -232,7 +232,7 @@ class MicControl : public rt::Container {
   platform::Pcm stopCapture() {
     holding_ = false;
     face_->fill = kMicIdle;
-    rt::Player::get().stage().off(rt::ev::POINTER_UP, "micRelease");
+    app_.player()->stage().off(rt::ev::POINTER_UP, "micRelease");
     auto* capture = app_.services.capture;
     return capture ? capture->stop(Recordings::kMaxMs) : platform::Pcm{};
   }
@@ -254,9 +254,9 @@ class MicControl : public rt::Container {
   // Plays the model, then the recording, and shows both.
   void compare(const AppState::ModelItem& model) {
     const platform::Pcm* rec = app_.recordings.find(model.key);
-    auto& player = rt::Player::get();
+    auto& player = *app_.player();
     auto* audio = player.platform().audio;
-    auto ms = modelSound(model);
+    auto ms = modelSound(app_, model);
     if (!rec || !audio) return;
     audio->setPcm(RECORDING_SOUND, rec->samples, rec->rate);
     openPanel(ms, *rec);
@@ -266,7 +266,7 @@ class MicControl : public rt::Container {
     // recording plays as it was made.
     const double modelMs = ms ? ms->ms / player.speechSpeed() : 0;
     if (ms) {
-      modelChannel_ = rt::Sound(ms->name).play(ms->fromMs);
+      modelChannel_ = rt::Sound(ms->name).play(audio, ms->fromMs);
       // A segment stops at its end frame, as the track would hold there.
       if (model.sound.empty())
         player.scheduler().after(panel, milliseconds(static_cast<int64_t>(std::llround(modelMs))), [this] {
@@ -274,14 +274,14 @@ class MicControl : public rt::Container {
         });
     }
     player.scheduler().after(panel, milliseconds(static_cast<int64_t>(std::llround(modelMs)) + (ms ? kBetweenMs : 0)),
-                             [this] { learnerChannel_ = rt::Sound(RECORDING_SOUND).play(); });
+                             [this] { learnerChannel_ = rt::Sound(RECORDING_SOUND).play(app_.audio()); });
   }
 
   void openPanel(const std::optional<ModelSound>& ms, const platform::Pcm& rec) {
     rt::Container* top = topOf(app_);
     if (!top) return;
     closePanel();
-    auto& stage = rt::Player::get().stage();
+    auto& stage = app_.player()->stage();
     auto panel = std::make_shared<rt::Container>();
     panel->name = MIC_PANEL_NAME;
     // Everything outside the card dims, and a tap there (on the panel itself: a shape is hit
@@ -308,7 +308,7 @@ class MicControl : public rt::Container {
     const double scaleMs = std::max(modelMs, learnerMs);
     std::vector<float> modelPeaks;
     if (ms) {
-      if (auto* audio = rt::Player::get().platform().audio)
+      if (auto* audio = app_.audio())
         modelPeaks = audio->peaks(ms->name, ms->fromMs, ms->fromMs + ms->ms, kBars);
       // Where the samples are not known here, the model shows as its length alone.
     }
@@ -317,7 +317,7 @@ class MicControl : public rt::Container {
     if (modelBars && scaleMs > 0) {
       // Same scale as the learner's: bins over the model's share of the width.
       int want = std::max(1, static_cast<int>(std::lround(kBars * modelMs / scaleMs)));
-      if (auto* audio = rt::Player::get().platform().audio)
+      if (auto* audio = app_.audio())
         modelPeaks = audio->peaks(ms->name, ms->fromMs, ms->fromMs + ms->ms, want);
     }
     const double ww = cw - 2 * pad;
@@ -372,7 +372,7 @@ class MicControl : public rt::Container {
 };
 
 void offerMicrophone(AppState& app, rt::DisplayObject& owner) {
-  Belmaro* root = app.ROOT;
+  Belmaro* root = app.ROOT();
   if (!root) return;
   auto* mic = dynamic_cast<MicControl*>(root->childByName(MIC_NAME));
   if (!mic) {

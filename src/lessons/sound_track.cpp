@@ -20,7 +20,7 @@ void SoundTrack::frameAction(const std::string& name) {
     // where it is made, with the book state: nothing of its own sounds then, and the index
     // narration started in the same step must be heard.
     const bool placed = std::exchange(restedOnce_, true);
-    if (variant_ == Repeat::GameGuarded && placed && rt::Player::exists()) rt::Player::get().stopAllSounds();
+    if (variant_ == Repeat::GameGuarded && placed && app_.player()) app_.player()->stopAllSounds();
   } else if (name == "segmentEnd") {
     segmentEnd();
   } else if (name == "finalHold") {
@@ -39,15 +39,16 @@ void SoundTrack::segmentEnd() {
   if (frameOfLabel(label) == 0) return;
   // The learner's gap after a repeat: the track holds on this frame, silent, and then repeats.
   // The item lasts from its label to here, at the speech speed.
-  const double speed = rt::Player::exists() ? rt::Player::get().speechSpeed() : 1.0;
+  rt::Player* pl = app_.player();
+  const double speed = pl ? pl->speechSpeed() : 1.0;
   const int frames = std::max(0, currentFrame() - frameOfLabel(label));
-  const int fps = rt::Player::exists() ? rt::Player::get().fps() : 24;
+  const int fps = pl ? pl->fps() : 24;
   const int gapMs = app_.settings.gapAfter(static_cast<int>(std::lround(frames * 1000.0 / fps / speed)));
   cancelGap();
-  if (gapMs > 0 && rt::Player::exists()) {
+  if (gapMs > 0 && pl) {
     const int heldOn = currentFrame();
     const uint64_t turn = ++gapTurn_;
-    gapTask_ = rt::Player::get().scheduler().after(self(), std::chrono::milliseconds(gapMs), [this, heldOn, turn] {
+    gapTask_ = pl->scheduler().after(self(), std::chrono::milliseconds(gapMs), [this, heldOn, turn] {
       gapTask_.reset();
       // Anything that moved the track meanwhile (a tap, the pause button, a page turn, loop
       // off) has the last word.
@@ -60,7 +61,7 @@ void SoundTrack::segmentEnd() {
 }
 
 void SoundTrack::cancelGap() {
-  if (gapTask_ && rt::Player::exists()) rt::Player::get().scheduler().cancel(*gapTask_);
+  if (gapTask_ && app_.player()) app_.player()->scheduler().cancel(*gapTask_);
   gapTask_.reset();
 }
 

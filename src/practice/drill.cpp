@@ -6,9 +6,9 @@
 
 namespace practice {
 
-int uniqueDraw(std::vector<int>& pool) {
+int uniqueDraw(Utils& utils, std::vector<int>& pool) {
   if (pool.empty()) return 0;
-  int p = Utils::randomRange(0, static_cast<int>(pool.size()) - 1);
+  int p = utils.randomRange(0, static_cast<int>(pool.size()) - 1);
   int v = pool[static_cast<size_t>(p)];
   pool.erase(pool.begin() + p);
   return v;
@@ -20,7 +20,7 @@ Drill::Drill(std::shared_ptr<const rt::Symbol> s, AppState& app, int poolSize, s
 }
 
 rt::Clip* Drill::findTrack() const {
-  if (onMain_) return app_.ROOT ? app_.ROOT->child<rt::Clip>(trackName_) : nullptr;
+  if (onMain_) return app_.ROOT() ? app_.ROOT()->child<rt::Clip>(trackName_) : nullptr;
   return lessons::childClip(parent(), trackName_);
 }
 
@@ -32,7 +32,7 @@ void Drill::entry() {
   auto* holder = child<rt::Container>("mcRandomAlim");
   if (holder) {
     for (auto& c : std::vector<std::shared_ptr<rt::DisplayObject>>(holder->children())) {
-      int k = uniqueDraw(pool);  // a child that is not a tile still uses up its draw
+      int k = uniqueDraw(app_.utils, pool);  // a child that is not a tile still uses up its draw
       auto* tile = dynamic_cast<rt::Clip*>(c.get());
       if (!tile || k == 0) continue;
       tile->gotoAndStop(k);

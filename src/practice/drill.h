@@ -7,11 +7,12 @@
 
 #include "runtime/clip.h"
 #include "shell/app_state.h"
+#include "utils/random.h"
 
 namespace practice {
 
 // Takes a uniformly chosen entry out of `pool` and returns it; 0 from an empty pool.
-int uniqueDraw(std::vector<int>& pool);
+int uniqueDraw(Utils& utils, std::vector<int>& pool);
 
 class Drill : public rt::Clip {
   AppState& app_;

@@ -13,10 +13,8 @@ namespace practice {
 namespace {
 const char* const kBoards[] = {"one", "two", "three"};
 
-rt::Scheduler& scheduler() { return rt::Player::get().scheduler(); }
-
-void cancel(rt::Scheduler::TaskId& id) {
-  if (id && rt::Player::exists()) scheduler().cancel(id);
+void cancel(AppState& app, rt::Scheduler::TaskId& id) {
+  if (id && app.player()) app.player()->scheduler().cancel(id);
   id = 0;
 }
 }  // namespace
@@ -63,7 +61,7 @@ bool Card::reveal() {
   if (auto* face = child<rt::Clip>("mcAlif")) face->gotoAndStop(col);
   auto* holder = dynamic_cast<rt::Clip*>(parent());
   if (holder && holder->symbol() && holder->symbol()->labelOn(holder->currentFrame()) == "bobo") return false;
-  rt::Player::get().stopAllSounds();
+  app_.player()->stopAllSounds();
   if (rt::Clip* a = app_.alphabetTrack()) a->gotoAndPlay("_" + std::to_string(col));
   return true;
 }
@@ -107,9 +105,9 @@ std::shared_ptr<rt::DisplayObject> MatchGame::boardOwner() {
 }
 
 void MatchGame::cancelPending() {
-  cancel(dealTimer_);
-  cancel(pauseTimer_);
-  cancel(setupTimer_);
+  cancel(app_, dealTimer_);
+  cancel(app_, pauseTimer_);
+  cancel(app_, setupTimer_);
   first_tile.reset();
   second_tile.reset();
   awaited.reset();
@@ -165,7 +163,7 @@ void MatchGame::boardEntry(const std::string& level) {
     fillBoard(cards);
     if (auto* d = dim()) d->visible = true;
   }
-  setupTimer_ = scheduler().after(boardOwner(), std::chrono::milliseconds(kSetupMs), [this, level, cards] {
+  setupTimer_ = app_.player()->scheduler().after(boardOwner(), std::chrono::milliseconds(kSetupMs), [this, level, cards] {
     setupTimer_ = 0;
     if (level != "one") {
       fillBoard(cards);
@@ -190,7 +188,7 @@ void MatchGame::fillBoard(int cards) {
   arrColorDeck.clear();
   for (int i = 0; i < cards / 2 && allIndexDummy.size() > 1; ++i) {
     // Position 0, letter 1, is never drawn.
-    int p = Utils::randomRange(1, static_cast<int>(allIndexDummy.size()) - 1);
+    int p = app_.utils.randomRange(1, static_cast<int>(allIndexDummy.size()) - 1);
     int letter = allIndexDummy[static_cast<size_t>(p)];
     allIndexDummy.erase(allIndexDummy.begin() + p);
     arrColorDeck.push_back(letter);
@@ -206,7 +204,7 @@ void MatchGame::deal(int cols) {
       if (counter >= static_cast<int>(tiles.size()) || arrColorDeck.empty()) continue;
       auto card = tiles[static_cast<size_t>(counter)].lock();
       if (!card) continue;
-      auto p = static_cast<size_t>(std::floor(Utils::random01() * static_cast<double>(arrColorDeck.size())));
+      auto p = static_cast<size_t>(std::floor(app_.utils.random01() * static_cast<double>(arrColorDeck.size())));
       card->col = arrColorDeck[p];
       arrColorDeck.erase(arrColorDeck.begin() + static_cast<long>(p));
       Card* raw = card.get();
@@ -215,8 +213,8 @@ void MatchGame::deal(int cols) {
       ++cardsLeft;
     }
   }
-  cancel(dealTimer_);
-  dealTimer_ = scheduler().every(boardOwner(), std::chrono::milliseconds(kDealMs), [this] { dealTick(); });
+  cancel(app_, dealTimer_);
+  dealTimer_ = app_.player()->scheduler().every(boardOwner(), std::chrono::milliseconds(kDealMs), [this] { dealTick(); });
 }
 
 void MatchGame::dealTick() {
@@ -227,7 +225,7 @@ void MatchGame::dealTick() {
     }
   ++iC;
   if (iC >= static_cast<int>(tiles.size())) {
-    cancel(dealTimer_);
+    cancel(app_, dealTimer_);
     if (auto* d = dim()) d->visible = false;
   }
 }
@@ -261,8 +259,8 @@ void MatchGame::onSpinFront(rt::Event& e) {
     e.stopPropagation();
     auto a = first_tile.lock(), b = second_tile.lock();
     bool same = a && b && a->col == b->col;
-    cancel(pauseTimer_);
-    pauseTimer_ = scheduler().after(boardOwner(), std::chrono::milliseconds(kLookMs), [this, same] {
+    cancel(app_, pauseTimer_);
+    pauseTimer_ = app_.player()->scheduler().after(boardOwner(), std::chrono::milliseconds(kLookMs), [this, same] {
       pauseTimer_ = 0;
       judge(same);
     });

@@ -5,6 +5,7 @@
 
 #include "runtime/bitmap.h"
 #include "runtime/player.h"
+#include "runtime/stage.h"
 #include "runtime/shape.h"
 #include "runtime/text_field.h"
 
@@ -28,24 +29,24 @@ Clip::Clip(std::shared_ptr<const Symbol> symbol) : symbol_(std::move(symbol)) {
 }
 
 Clip::~Clip() {
-  if (streamChannel_ && Player::exists()) {
-    if (auto* a = Player::get().platform().audio) a->stop(*streamChannel_);
-  }
-  if (clockFollowing_ && Player::exists()) Player::get().noteStream(this, false);
+  if (streamChannel_ && streamAudio_) streamAudio_->stop(*streamChannel_);
+  if (clockFollowing_ && streamPlayer_) streamPlayer_->noteStream(this, false);
+}
+
+Player* Clip::player() const {
+  if (Stage* s = stage()) return s->player();
+  return symbol_ && symbol_->library ? symbol_->library->player() : nullptr;
 }
 
 std::string Clip::currentLabel() const { return symbol_ ? symbol_->labelAtOrBefore(frame_) : ""; }
 
 void Clip::prepareStream() const {
-  if (!symbol_ || symbol_->stream.empty() || !Player::exists()) return;
-  if (auto* a = Player::get().platform().audio) a->prepare(symbol_->stream);
+  if (!symbol_ || symbol_->stream.empty()) return;
+  if (Player* pl = player())
+    if (auto* a = pl->platform().audio) a->prepare(symbol_->stream);
 }
 
-bool Clip::streamSounding() const {
-  if (!streamChannel_ || !Player::exists()) return false;
-  auto* a = Player::get().platform().audio;
-  return a && a->isPlaying(*streamChannel_);
-}
+bool Clip::streamSounding() const { return streamChannel_ && streamAudio_ && streamAudio_->isPlaying(*streamChannel_); }
 
 void Clip::play() {
   if (playing_ && (clockFollowing_ || !hasStream())) return;
@@ -139,21 +140,23 @@ std::shared_ptr<DisplayObject> Clip::makeChild(int index) {
   const Placement& p = symbol_->placements[static_cast<size_t>(index)];
   std::shared_ptr<DisplayObject> o;
   switch (p.type) {
-    case Placement::Type::Symbol:
+    case Placement::Type::Symbol: {
+      // Children come from the library this clip's symbol belongs to.
+      Player* pl = player();
+      Log* log = pl ? pl->platform().log : nullptr;
       if (nesting >= kMaxNesting) {
-        if (Player::exists() && Player::get().platform().log)
-          Player::get().platform().log->debug("symbols nested too deep at " + p.symbol);
+        if (log) log->debug("symbols nested too deep at " + p.symbol);
         return nullptr;
       }
       ++nesting;
-      if (Player::exists()) o = Player::get().library().create(p.symbol);
+      if (symbol_->library) o = symbol_->library->create(p.symbol);
       --nesting;
       if (!o) {
-        if (Player::exists() && Player::get().platform().log)
-          Player::get().platform().log->debug("missing symbol " + p.symbol + " in " + symbol_->name);
+        if (log) log->debug("missing symbol " + p.symbol + " in " + symbol_->name);
         return nullptr;
       }
       break;
+    }
     case Placement::Type::Shape: {
       auto s = std::make_shared<Shape>();
       s->type = p.shape.type == "circle" ? Shape::Type::Circle
@@ -293,16 +296,16 @@ void Clip::applyKeys(int from, int to, const std::vector<const DisplayObject*>& 
 }
 
 void Clip::startStream() {
-  if (!Player::exists()) return;
-  auto& pl = Player::get();
-  if (streamChannel_) {
-    if (auto* a = pl.platform().audio) a->stop(*streamChannel_);
-    streamChannel_.reset();
-  }
+  Player* player = this->player();
+  if (!player) return;
+  auto& pl = *player;
+  if (streamChannel_ && streamAudio_) streamAudio_->stop(*streamChannel_);
+  streamChannel_.reset();
   // A start that has to decode or slow its sound first takes time on the clock: the sound
   // begins that much after the tick, and the playhead follows it from there, not from the tick.
   Micros startTook{0};
-  if (auto* a = pl.platform().audio) {
+  streamAudio_ = pl.platform().audio;
+  if (auto* a = streamAudio_) {
     double offsetMs = (frame_ - 1) * 1000.0 / pl.fps();
     const Instant before = pl.clockNow();
     streamChannel_ = a->play(symbol_->stream, offsetMs, true);
@@ -312,29 +315,31 @@ void Clip::startStream() {
   streamChannelStart_ = streamAnchor_;
   streamFramesShown_ = 0;
   if (!clockFollowing_) pl.noteStream(this, true);
+  streamPlayer_ = &pl;
   clockFollowing_ = true;
 }
 
 void Clip::stopStream() {
-  if (streamChannel_ && Player::exists()) {
-    if (auto* a = Player::get().platform().audio) a->stop(*streamChannel_);
-  }
+  if (streamChannel_ && streamAudio_) streamAudio_->stop(*streamChannel_);
   streamChannel_.reset();
-  if (clockFollowing_ && Player::exists()) Player::get().noteStream(this, false);
+  if (clockFollowing_ && streamPlayer_) streamPlayer_->noteStream(this, false);
   clockFollowing_ = false;
 }
 
 void Clip::silence() {
   // The platform stopped every sound already; the playhead goes on at the frame rate.
   streamChannel_.reset();
-  if (clockFollowing_ && Player::exists()) Player::get().noteStream(this, false);
+  if (clockFollowing_ && streamPlayer_) streamPlayer_->noteStream(this, false);
   clockFollowing_ = false;
   silenced_ = true;
 }
 
 void Clip::notePace() {
   // A clip paced by speech keeps the speed the speech beside it started with.
-  if (pacedBySpeech) paceSpeed_ = Player::exists() ? Player::get().speechSpeed() : 1.0;
+  if (pacedBySpeech) {
+    Player* pl = player();
+    paceSpeed_ = pl ? pl->speechSpeed() : 1.0;
+  }
 }
 
 void Clip::speedChanged() {
@@ -346,19 +351,19 @@ void Clip::stageChanged(bool onStage) {
 }
 
 int Clip::streamFramesDue(Instant now) const {
-  if (!clockFollowing_ || !Player::exists()) return 1;
+  if (!clockFollowing_ || !streamPlayer_) return 1;
+  const Player& pl = *streamPlayer_;
   Micros elapsed = now - streamAnchor_;
   // Where the backend knows how far the stream has played on the device's clock, that is the
   // stream's time.
-  if (streamChannel_)
-    if (auto* a = Player::get().platform().audio)
-      if (auto played = a->played(*streamChannel_, now)) elapsed = (streamChannelStart_ - streamAnchor_) + *played;
+  if (streamChannel_ && streamAudio_)
+    if (auto played = streamAudio_->played(*streamChannel_, now)) elapsed = (streamChannelStart_ - streamAnchor_) + *played;
   const int64_t elapsedUs = (elapsed + kStreamTolerance).count();
   // At speech speed s the stream's frames last 1 / s as long as the frame rate says.
-  const double speed = Player::get().speechSpeed();
+  const double speed = pl.speechSpeed();
   const int64_t n = elapsedUs <= 0 ? 0
-                    : speed == 1 ? elapsedUs * Player::get().fps() / 1000000
-                                 : static_cast<int64_t>(std::floor(static_cast<double>(elapsedUs) * Player::get().fps() * speed / 1e6));
+                    : speed == 1 ? elapsedUs * pl.fps() / 1000000
+                                 : static_cast<int64_t>(std::floor(static_cast<double>(elapsedUs) * pl.fps() * speed / 1e6));
   return static_cast<int>(n - streamFramesShown_);
 }
 
@@ -369,7 +374,7 @@ std::optional<Clip::Entered> Clip::advanceForTick() {
     startStream();
     return std::nullopt;
   }
-  if (clockFollowing_ && Player::exists() && streamFramesDue(Player::get().now()) <= 0) return std::nullopt;
+  if (clockFollowing_ && streamPlayer_ && streamFramesDue(streamPlayer_->now()) <= 0) return std::nullopt;
   if (pacedBySpeech && !clockFollowing_ && paceSpeed_ != 1) {
     pace_ += paceSpeed_;
     if (pace_ < 1 - 1e-9) return std::nullopt;
@@ -383,10 +388,10 @@ std::optional<Clip::Entered> Clip::advanceForTick() {
     ++streamFramesShown_;
     if (next == 1) {
       // The timeline wrapped: its stream starts again from the beginning.
-      if (auto* a = Player::get().platform().audio) {
+      if (auto* a = streamAudio_) {
         if (streamChannel_) a->stop(*streamChannel_);
         streamChannel_ = a->play(symbol_->stream, 0, true);
-        streamChannelStart_ = Player::get().now();
+        streamChannelStart_ = streamPlayer_->now();
       }
     }
   }

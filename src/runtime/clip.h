@@ -29,6 +29,8 @@ class Clip : public Container {
   explicit Clip(std::shared_ptr<const Symbol> symbol = nullptr);
   ~Clip() override;
   const char* kindName() const override { return "clip"; }
+  // Its stage's player, else (off the stage, being made) the player that runs its library.
+  Player* player() const override;
 
   const Symbol* symbol() const { return symbol_.get(); }
   int currentFrame() const { return frame_; }
@@ -101,8 +103,10 @@ class Clip : public Container {
   std::map<int, Script> scripts_;
   std::vector<std::weak_ptr<DisplayObject>> initialChildren_;
   bool initialRun_ = false;
-  // sounding stream
+  // sounding stream, on the audio and player it was started with
   std::optional<ChannelId> streamChannel_;
+  AudioBackend* streamAudio_ = nullptr;
+  Player* streamPlayer_ = nullptr;
   Instant streamAnchor_{};
   // When the stream's present channel started (a wrap starts a new one).
   Instant streamChannelStart_{};

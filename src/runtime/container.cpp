@@ -5,6 +5,7 @@
 #include "runtime/draw.h"
 #include "runtime/mask.h"
 #include "runtime/player.h"
+#include "runtime/stage.h"
 
 namespace rt {
 
@@ -55,11 +56,11 @@ std::shared_ptr<DisplayObject> Container::removeChild(DisplayObject* c) {
   auto it = std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == c; });
   if (it == children_.end()) return nullptr;
   auto keep = *it;
-  bool was = onStage();
+  Stage* st = stage();
   children_.erase(it);
-  if (was) {
+  if (st) {
     notifyStage(keep.get(), false);
-    if (Player::exists()) Player::get().subtreeLeftStage(keep.get());
+    if (Player* p = st->player()) p->subtreeLeftStage(keep.get());
   }
   keep->parent_ = nullptr;
   return keep;

@@ -4,19 +4,28 @@
 
 #include "runtime/container.h"
 #include "runtime/mask.h"
-#include "runtime/player.h"
 #include "runtime/stage.h"
 
 namespace rt {
 
-DisplayObject::~DisplayObject() {
-  if (Player::exists()) Player::get().forgetTarget(this);
-}
+DisplayObject::~DisplayObject() = default;
 
 Stage* DisplayObject::stage() const {
   const DisplayObject* o = this;
   while (o->parent_) o = o->parent_;
   return o == this ? nullptr : o->stage();
+}
+
+Player* DisplayObject::player() const {
+  Stage* s = stage();
+  return s ? s->player() : nullptr;
+}
+
+void DisplayObject::noteListenerOn(EventTarget& target) {
+  std::erase_if(listenerTargets_, [](const EventTarget::Liveness& l) { return l.expired(); });
+  for (auto& l : listenerTargets_)
+    if (auto t = l.lock(); t && *t == &target) return;
+  listenerTargets_.push_back(target.liveness());
 }
 
 void DisplayObject::removeFromParent() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/event.h"
 #include "runtime/geometry.h"
@@ -8,6 +9,7 @@
 namespace rt {
 
 class Container;
+class Player;
 class Stage;
 struct DrawContext;
 
@@ -39,6 +41,9 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   Container* parent() const { return parent_; }
   virtual Stage* stage() const;
   bool onStage() const { return stage() != nullptr; }
+  // The player that runs this object: its stage's (a clip off the stage: the one that runs its
+  // library); null when none does.
+  virtual Player* player() const;
   std::shared_ptr<DisplayObject> self() { return shared_from_this(); }
   void removeFromParent();
 
@@ -72,6 +77,11 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   int placementIndex() const { return placement_; }
   int placementFrame() const { return placedFrame_; }
 
+  // Other targets that hold listeners this object owns: when it leaves the stage, they let go
+  // of them (see Player::subtreeLeftStage).
+  void noteListenerOn(EventTarget& target);
+  std::vector<EventTarget::Liveness> takeListenerTargets() { return std::move(listenerTargets_); }
+
  protected:
   // This object's own drawing at stage transform `t` and alpha `a` (a container: its children).
   virtual void drawSelf(DrawContext& ctx, const Transform& t, double a) const {}
@@ -84,6 +94,9 @@ class DisplayObject : public EventTarget, public std::enable_shared_from_this<Di
   Container* parent_ = nullptr;
   int placement_ = -1;    // index of the placement in the parent's symbol, -1 if made in code
   int placedFrame_ = 0;   // the parent's frame at which this instance was placed
+
+ private:
+  std::vector<EventTarget::Liveness> listenerTargets_;
 };
 
 }  // namespace rt

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "runtime/display_object.h"
-#include "runtime/player.h"
 
 namespace rt {
 
@@ -12,8 +11,11 @@ std::string Event::toString() const {
          " cancelable=" + (cancelable_ ? "true" : "false") + "]";
 }
 
-EventTarget::~EventTarget() {
-  if (Player::exists()) Player::get().forgetTarget(this);
+EventTarget::~EventTarget() = default;
+
+EventTarget::Liveness EventTarget::liveness() {
+  if (!alive_) alive_ = std::make_shared<EventTarget*>(this);
+  return alive_;
 }
 
 bool EventTarget::on(const std::string& type, const std::string& key, Listener fn,
@@ -27,7 +29,7 @@ bool EventTarget::on(const std::string& type, const std::string& key, Listener f
   e->fn = std::move(fn);
   if (owner && static_cast<EventTarget*>(owner.get()) != this) {
     e->owner = owner;
-    if (Player::exists()) Player::get().noteForeignListener(this);
+    owner->noteListenerOn(*this);
   }
   entries_.push_back(std::move(e));
   return true;

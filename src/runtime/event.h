@@ -83,11 +83,17 @@ class KeyEvent : public Event {
 using Listener = std::function<void(Event&)>;
 
 // Listeners behave as a set keyed by (type, key): adding the same key twice has no effect.
-// A listener may name an owner other than the target; it dies when that owner leaves the stage.
+// A listener may name an owner other than the target; it dies when that owner leaves the stage
+// (the owner keeps a weak note of the targets that hold its listeners).
 class EventTarget {
  public:
-  // A target that heard listeners owned by others is known to the player until it goes.
+  EventTarget() = default;
+  EventTarget(const EventTarget&) = delete;
+  EventTarget& operator=(const EventTarget&) = delete;
   virtual ~EventTarget();
+  // Expires when the target goes.
+  using Liveness = std::weak_ptr<EventTarget*>;
+  Liveness liveness();
 
   // Returns false (and changes nothing) when (type, key) is already registered.
   // An empty key makes a fresh unique key.
@@ -112,6 +118,7 @@ class EventTarget {
   };
   std::vector<std::shared_ptr<Entry>> entries_;
   uint64_t nextKey_ = 0;
+  std::shared_ptr<EventTarget*> alive_;  // made when a liveness is first asked for
 };
 
 }  // namespace rt

@@ -10,6 +10,7 @@
 namespace rt {
 
 class DisplayObject;
+class Player;
 
 struct SoundInfo {
   std::string file;  // relative to the pack folder
@@ -32,7 +33,10 @@ class Library {
   // knows (its wiring rows, its page roles); the runtime none.
   std::map<std::string, std::string> tables;
 
-  void add(std::shared_ptr<Symbol> s) { symbols_[s->name] = std::move(s); }
+  void add(std::shared_ptr<Symbol> s) {
+    s->library = this;
+    symbols_[s->name] = std::move(s);
+  }
   std::shared_ptr<const Symbol> find(const std::string& name) const;
   const std::unordered_map<std::string, std::shared_ptr<Symbol>>& symbols() const { return symbols_; }
   // The symbol placed under an instance name on the timeline of symbol `in` (on `frame`, or on
@@ -51,7 +55,13 @@ class Library {
   // the library has no such symbol.
   std::shared_ptr<DisplayObject> create(const std::string& symbolName) const;
 
+  // The player that runs this library's symbols now (null when none does): what a clip made
+  // from one of them reaches before it is on the stage. One player at a time runs a library.
+  Player* player() const { return player_; }
+  void setPlayer(Player* p) { player_ = p; }
+
  private:
+  Player* player_ = nullptr;
   std::unordered_map<std::string, std::shared_ptr<Symbol>> symbols_;
   std::unordered_map<std::string, Factory> factories_;
 };

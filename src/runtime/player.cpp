@@ -1,7 +1,6 @@
 #include "runtime/player.h"
 
 #include <algorithm>
-#include <cassert>
 #include <limits>
 #include <stdexcept>
 
@@ -10,13 +9,11 @@
 
 namespace rt {
 
-Player* Player::current_ = nullptr;
-
 Player::Player(Clock& clock, Platform platform, std::shared_ptr<Library> library)
     : clock_(clock), platform_(platform), library_(std::move(library)) {
-  if (current_) throw std::logic_error("one Player at a time");
-  current_ = this;
-  stage_ = std::make_shared<Stage>(library_->stageW, library_->stageH);
+  if (library_->player()) throw std::logic_error("one Player at a time runs a library");
+  library_->setPlayer(this);
+  stage_ = std::make_shared<Stage>(library_->stageW, library_->stageH, this);
   stage_->color = library_->stageColor;
   now_ = clock_.now();
   tickBase_ = now_;
@@ -28,15 +25,8 @@ Player::~Player() {
   stage_->removeAllChildren();
   root_.reset();
   stage_.reset();
-  current_ = nullptr;
+  library_->setPlayer(nullptr);
 }
-
-Player& Player::get() {
-  assert(current_);
-  return *current_;
-}
-
-bool Player::exists() { return current_ != nullptr; }
 
 void Player::boot(std::shared_ptr<DisplayObject> root) {
   if (!root) root = library_->create(library_->root);
@@ -243,20 +233,19 @@ void collectSubtree(const DisplayObject* o, std::vector<const DisplayObject*>& o
 void Player::subtreeLeftStage(DisplayObject* top) {
   std::vector<const DisplayObject*> subtree;
   collectSubtree(top, subtree);
+  // The other targets that hold listeners of the objects that left (each asked while it lives).
+  std::vector<EventTarget::Liveness> holding;
+  for (const DisplayObject* o : subtree)
+    for (auto& t : const_cast<DisplayObject*>(o)->takeListenerTargets()) holding.push_back(std::move(t));
   const OwnerSet gone(std::move(subtree));
   scheduler_.cancelOwners(gone);
   tweens_.cancelOwners(gone);
   keys_.offOwners(gone);
-  for (auto* t : std::vector<EventTarget*>(foreign_)) t->offOwners(gone);
+  for (auto& w : holding)
+    if (auto t = w.lock()) (*t)->offOwners(gone);
   if (auto f = focus_.lock())
     if (gone.contains(f.get())) focus_.reset();
 }
-
-void Player::noteForeignListener(EventTarget* target) {
-  if (std::find(foreign_.begin(), foreign_.end(), target) == foreign_.end()) foreign_.push_back(target);
-}
-
-void Player::forgetTarget(EventTarget* target) { std::erase(foreign_, target); }
 
 void Player::noteStream(Clip* c, bool sounding) {
   auto it = std::find(streams_.begin(), streams_.end(), c);

@@ -29,17 +29,15 @@ struct Platform {
   StageRenderer* renderer = nullptr;
 };
 
-// Runs one app: the stage, the clock, the scheduler, input and the tick. One thread, one clock;
-// exactly one Player exists at a time and `Player::get()` reaches it.
+// Runs one app: the stage, the clock, the scheduler, input and the tick. One thread, one clock.
+// What is on its stage reaches it through the stage (DisplayObject::player()); a clip being made
+// reaches it through the library it runs, which one player at a time runs.
 class Player {
  public:
   Player(Clock& clock, Platform platform, std::shared_ptr<Library> library);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
-
-  static Player& get();
-  static bool exists();
 
   Library& library() { return *library_; }
   const Platform& platform() const { return platform_; }
@@ -112,8 +110,6 @@ class Player {
 
   // Bookkeeping for objects leaving the stage: their timers, tweens and listeners go with them.
   void subtreeLeftStage(DisplayObject* top);
-  void noteForeignListener(EventTarget* target);
-  void forgetTarget(EventTarget* target);
   // Clips whose streams sound.
   void noteStream(Clip* c, bool sounding);
   const std::vector<Clip*>& soundingStreams() const { return streams_; }
@@ -141,7 +137,6 @@ class Player {
   bool exitRequested_ = false;
   double speechSpeed_ = 1.0;
   std::weak_ptr<TextField> focus_;
-  std::vector<EventTarget*> foreign_;
   std::vector<Clip*> streams_;
   // pointer state per pointer id: the object pressed
   struct Press {
@@ -149,7 +144,6 @@ class Player {
     std::weak_ptr<DisplayObject> target;
   };
   std::vector<Press> presses_;
-  static Player* current_;
 };
 
 }  // namespace rt

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runtime/player.h"
+#include "runtime/stage.h"
 
 namespace rt {
 
@@ -11,11 +12,16 @@ ScrollBinding::ScrollBinding(ScrollerSettings s)
 
 ScrollBinding::~ScrollBinding() { detachStage(); }
 
+Player* ScrollBinding::player() const {
+  auto s = stage_.lock();
+  return s ? s->player() : nullptr;
+}
+
 void ScrollBinding::detachStage() {
-  if (!Player::exists()) return;
-  auto& pl = Player::get();
-  pl.stage().off(ev::POINTER_UP, key_);
-  if (ticker_) pl.tweens().cancel(ticker_);
+  Player* pl = player();
+  if (!pl) return;
+  pl->stage().off(ev::POINTER_UP, key_);
+  if (ticker_) pl->tweens().cancel(ticker_);
   ticker_ = 0;
 }
 
@@ -26,9 +32,12 @@ void ScrollBinding::attach(const std::shared_ptr<DisplayObject>& content, const 
   owner_ = owner;
   dragging_ = false;
   attached_ = content != nullptr;
-  auto& pl = Player::get();
-  scroller_.setContent(content, length, pl.now());
-  if (!content) return;
+  // The content is on a stage: its player ticks the scroller and hears the release.
+  Player* player = content ? content->player() : this->player();
+  if (player) stage_ = player->stage().self();
+  scroller_.setContent(content, length, player ? player->now() : Instant{});
+  if (!content || !player) return;
+  auto& pl = *player;
   content->off(ev::POINTER_DOWN, key_);
   content->off(ev::POINTER_MOVE, key_);
   content->on(
@@ -51,28 +60,29 @@ void ScrollBinding::press(Point stagePt) {
   if (dragging_) return;
   if (hooks_.length) scroller_.setContentLength(hooks_.length());
   if (hooks_.onPress) hooks_.onPress();
-  scroller_.begin(hooks_.point ? hooks_.point(stagePt) : stagePt, Player::get().now());
+  scroller_.begin(hooks_.point ? hooks_.point(stagePt) : stagePt, player()->now());
   dragging_ = true;
   keepTicking();
 }
 
 void ScrollBinding::move(Point stagePt) {
   if (!dragging_) return;
-  scroller_.follow(hooks_.point ? hooks_.point(stagePt) : stagePt, Player::get().now());
+  scroller_.follow(hooks_.point ? hooks_.point(stagePt) : stagePt, player()->now());
 }
 
 void ScrollBinding::release() {
   if (!dragging_) return;
   dragging_ = false;
-  scroller_.release(Player::get().now());
+  scroller_.release(player()->now());
   keepTicking();
 }
 
 void ScrollBinding::keepTicking() {
   if (ticker_ || !(dragging_ || scroller_.animating())) return;
   auto owner = owner_.lock();
-  if (!owner) return;
-  ticker_ = Player::get().tweens().ticker(owner, [this](Instant now) {
+  Player* pl = player();
+  if (!owner || !pl) return;
+  ticker_ = pl->tweens().ticker(owner, [this](Instant now) {
     scroller_.update(now);
     if (dragging_ || scroller_.animating()) return true;
     ticker_ = 0;

@@ -9,6 +9,7 @@
 namespace rt {
 
 class DisplayObject;
+class Player;
 
 // Drag-scrolling of one content object by a kinetic scroller: a press on the content begins a
 // drag, moves over it follow the finger, a release anywhere on the stage throws, and the
@@ -48,10 +49,13 @@ class ScrollBinding {
   void release();
   void keepTicking();
   void detachStage();
+  // The player of the stage the content was on at `attach` (null once that stage is gone).
+  Player* player() const;
 
   KineticScroller scroller_;
   Hooks hooks_;
   std::weak_ptr<DisplayObject> owner_;
+  std::weak_ptr<DisplayObject> stage_;
   std::string key_;  // this binding's listener key, on the content and on the stage
   bool attached_ = false;
   bool dragging_ = false;

@@ -56,8 +56,12 @@ struct Placement {
   bool spans(int frame) const { return frame >= from && frame <= to; }
 };
 
+class Library;
+
 struct Symbol {
   std::string name;
+  // The library that holds the symbol (set when it is added; null for a symbol of its own).
+  const Library* library = nullptr;
   bool button = false;
   int frames = 1;
   std::vector<std::pair<int, std::string>> labels;  // sorted by frame

@@ -4,12 +4,16 @@
 #include "shell/belmaro.h"
 #include "shell/const.h"
 
+Belmaro* AppState::THIS() const { return player_ ? dynamic_cast<Belmaro*>(player_->root()) : nullptr; }
+
+rt::AudioBackend* AppState::audio() const { return player_ ? player_->platform().audio : nullptr; }
+
 void AppState::stopAllSound() {
   // 1. The channel of the last single sound; 2. everything, everywhere.
   if (SndChannel) SndChannel->stop();
-  if (rt::Player::exists()) rt::Player::get().stopAllSounds();
+  if (player_) player_->stopAllSounds();
   // 3. The book's clips back at rest, in the book state only.
-  Belmaro* root = ROOT;
+  Belmaro* root = ROOT();
   if (!root || !root->bookShown()) return;
   if (auto* p = root->control("btnPause")) p->visible = false;
   rt::Clip* b = root->book();
@@ -20,7 +24,7 @@ void AppState::stopAllSound() {
 }
 
 void AppState::stopAllHandler() {
-  if (Belmaro* root = ROOT) {
+  if (Belmaro* root = ROOT()) {
     if (auto* p = root->control("btnPause")) p->visible = false;
     if (rt::Clip* b = root->book())
       for (const char* n : {"mcSound1", "mcSound2", "no1", "mcHeadSnd"})
@@ -29,20 +33,26 @@ void AppState::stopAllHandler() {
   stopAllSound();
 }
 
-rt::Clip* AppState::mainBook() const { return ROOT ? ROOT->book() : nullptr; }
-
-void AppState::showPause() const {
-  if (ROOT)
-    if (auto* p = ROOT->control("btnPause")) p->visible = true;
+rt::Clip* AppState::mainBook() const {
+  Belmaro* root = ROOT();
+  return root ? root->book() : nullptr;
 }
 
-rt::Clip* AppState::alphabetTrack() const { return ROOT ? ROOT->child<rt::Clip>("mcAlifBaTaSnd") : nullptr; }
+void AppState::showPause() const {
+  if (Belmaro* root = ROOT())
+    if (auto* p = root->control("btnPause")) p->visible = true;
+}
 
-void AppState::playIntoChannel(const rt::Sound& s) { SndChannel = s.play(); }
+rt::Clip* AppState::alphabetTrack() const {
+  Belmaro* root = ROOT();
+  return root ? root->child<rt::Clip>("mcAlifBaTaSnd") : nullptr;
+}
+
+void AppState::playIntoChannel(const rt::Sound& s) { SndChannel = s.play(audio()); }
 
 void AppState::applySettings() {
   // The gap after a repeat is read where a track repeats; the speed acts in the player.
-  if (rt::Player::exists()) rt::Player::get().setSpeechSpeed(settings.speed);
+  if (player_) player_->setSpeechSpeed(settings.speed);
 }
 
 namespace {
@@ -72,7 +82,8 @@ void AppState::noteTappedSound(const std::string& sound) {
 }
 
 const AppState::ModelItem* AppState::currentModel() const {
-  if (!modelItem || !ROOT || !ROOT->bookShown() || modelItem->page != pageNow(*this)) return nullptr;
+  Belmaro* root = ROOT();
+  if (!modelItem || !root || !root->bookShown() || modelItem->page != pageNow(*this)) return nullptr;
   if (modelItem->sound.empty() && modelItem->track.expired()) return nullptr;
   return &*modelItem;
 }

@@ -6,16 +6,30 @@
 #include <utility>
 #include <vector>
 
+#include "commons/models/config.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "runtime/clip.h"
 #include "runtime/library.h"
 #include "runtime/sound.h"
+#include "shell/const.h"
 #include "shell/learner.h"
 #include "shell/recordings.h"
 #include "shell/learner_record.h"
+#include "utils/random.h"
 
 class Belmaro;
+namespace rt {
+class Player;
+}
+
+// How one run is set up, beyond its platform: fixed for the run.
+struct RunConfig {
+  // The store edition (Const's build setting unless a run asks for the other edition).
+  bool isGooglePlayStore = Const::isGooglePlayStore;
+  // The pointer tracker's settings.
+  Config touch;
+};
 
 // An overlay the main class keeps open above everything (the credits): it fades in when shown
 // and fades out, leaves and lets go of itself when closed.
@@ -26,19 +40,32 @@ class CreditsOverlay : public rt::Clip {
   virtual void closeHandler() = 0;
 };
 
-// What every screen of one run shares: the main timeline, the global audio state, the bookmark
-// flags and the credits window. Whoever runs the app makes one for each run and hands it to the
-// screens' factories; nothing of it outlives the run.
+// What every screen of one run shares: the run's configuration and services, the player that
+// runs it, the main timeline, the global audio state, the bookmark flags and the credits window.
+// Whoever runs the app makes one for each run and hands it to the screens' factories; nothing of
+// it outlives the run.
 struct AppState {
-  AppState() = default;
+  explicit AppState(RunConfig config = {}) : config(std::move(config)) {}
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
+  const RunConfig config;
   // The platform's services for this run's screens (given before the player boots).
   platform::Services services;
+  // The player that runs this run: given by whoever composes the run before the player boots,
+  // taken back once the player is gone.
+  rt::Player* player() const { return player_; }
+  void runOn(rt::Player* player) { player_ = player; }
+  // The player's audio, or null.
+  rt::AudioBackend* audio() const;
+  // The main class's one instance (null before it is made): pages call manageNP through THIS and
+  // reach the pause button and the book through ROOT, which is the same object, the main
+  // timeline of the player.
+  Belmaro* THIS() const;
+  Belmaro* ROOT() const { return THIS(); }
+  // The run's random numbers.
+  Utils utils;
 
-  Belmaro* THIS = nullptr;
-  Belmaro* ROOT = nullptr;
   std::shared_ptr<CreditsOverlay> creditWindow;
   std::string lang = "hi";
 
@@ -107,6 +134,9 @@ struct AppState {
   rt::Clip* alphabetTrack() const;
   // Starts a packaged sound and keeps its channel in `SndChannel` (empty when no channel comes).
   void playIntoChannel(const rt::Sound& s);
+
+ private:
+  rt::Player* player_ = nullptr;
 };
 
 // Links a class whose constructor takes the symbol, the run's state and then `args`.

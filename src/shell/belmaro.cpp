@@ -13,8 +13,6 @@
 namespace {
 constexpr int64_t kDayMs = 24 * 60 * 60 * 1000;
 
-rt::Player& player() { return rt::Player::get(); }
-
 // Touch input is delivered as touch points: every pointer, mouse or finger, already is one on
 // this runtime, so asking for it changes nothing; the call marks where the content asks.
 void setTouchPoints() {}
@@ -34,29 +32,25 @@ Belmaro::Belmaro(std::shared_ptr<const rt::Symbol> symbol, AppState& state)
   // 1. The start script on frame 1, the book script on the book state's frame.
   addFrameScript(1, [this] { startScript(); });
   if (int main = frameOfLabel("main"); main > 0) addFrameScript(main, [this] { bookScript(); });
-  // 2. The one instance, reached by every screen.
-  state_.THIS = this;
-  state_.ROOT = this;
+  // 2. The one instance, reached by every screen: the main timeline of the run's player
+  // (AppState::THIS, ROOT).
   // 3. Any screen asks for the credits with a bubbling event.
   on(Const::GO_TO_CREDITS, "gotoCreditsHandler", [this](rt::Event&) { gotoCreditsHandler(); });
   // 4. Show all: the 750 × 1334 stage is scaled by one factor into the window, bands where the
   // proportions differ. The renderers of this runtime always draw the stage that way.
   // 5. The device stays awake while the app runs.
-  if (rt::Player::exists()) {
+  if (rt::Player* pl = player()) {
     if (auto* k = state_.services.keepAwake) k->keepAwake(true);
-    Utils::seed(static_cast<uint64_t>(player().wallMs()));
+    state_.utils.seed(static_cast<uint64_t>(pl->wallMs()));
   }
 }
 
-Belmaro::~Belmaro() {
-  if (state_.THIS == this) state_.THIS = nullptr;
-  if (state_.ROOT == this) state_.ROOT = nullptr;
-}
+Belmaro::~Belmaro() = default;
 
 // ---------------------------------------------------------------- start screen
 
 void Belmaro::startScript() {
-  auto& pl = player();
+  auto& pl = *player();
   const auto& p = state_.services;
   // 1. Swipe tracking from scratch, with a fresh pointer tracker.
   setupTouch();
@@ -116,7 +110,7 @@ void Belmaro::wireStartScreen() {
   if (auto* play = control("mcPlay")) play->on(rt::ev::TAP, "playBtnHandler", [this](rt::Event&) { playBtnHandler(); });
   // The exit clip: a click closes the app at once, without the confirmation.
   if (auto* close = control("btnClose"))
-    close->on(rt::ev::CLICK, "closeHandler", [](rt::Event&) { player().requestExit(); });
+    close->on(rt::ev::CLICK, "closeHandler", [this](rt::Event&) { player()->requestExit(); });
 }
 
 void Belmaro::playBtnHandler() { gotoAndStop("main"); }
@@ -129,7 +123,7 @@ void Belmaro::setupTouch() {
   // One tracker at a time: the one from an earlier start leaves with its listeners, so that a
   // gesture is reported once.
   if (auto old = impl_->tracker.lock()) old->removeFromParent();
-  auto tool = std::make_shared<TouchTool>(self());
+  auto tool = std::make_shared<TouchTool>(self(), state_.config.touch);
   tool->on(TouchToolEvent::TOUCH_DOWN, "touchDown", [this](rt::Event& e) {
     if (auto* t = dynamic_cast<TouchToolEvent*>(&e)) touchDown(*t);
   });
@@ -149,7 +143,7 @@ void Belmaro::showNotification() {
   n->cancelAll();
   platform::Notification note;
   note.id = NOTIFICATION_ID;
-  note.dueMs = player().wallMs() + kDayMs;
+  note.dueMs = player()->wallMs() + kDayMs;
   note.title = "सलाम!";
   note.message = "आज आपने Belmaro भाग 1 नहीं पढ़ा है!";
   note.action = "अभी पढे।";
@@ -162,9 +156,9 @@ void Belmaro::showCloseAlert() {
   impl_->asking = true;
   std::weak_ptr<rt::DisplayObject> me = self();
   d->show("Confirmation", "Do you really want to exit?", "YES!", "NO!", [this, me](const std::string& chosen) {
-    if (me.expired() || !rt::Player::exists()) return;
+    if (me.expired() || !player()) return;
     impl_->asking = false;
-    if (chosen == "YES!") player().requestExit();
+    if (chosen == "YES!") player()->requestExit();
   });
 }
 
@@ -208,7 +202,7 @@ void Belmaro::checkKeypress(rt::KeyEvent& e) {
 
 void Belmaro::gotoCreditsHandler() {
   if (state_.creditWindow) return;
-  auto made = player().library().create("CreditsScreen");
+  auto made = player()->library().create("CreditsScreen");
   auto screen = std::dynamic_pointer_cast<CreditsOverlay>(made);
   if (!screen) return;  // the pack has no overlay: the screen stays as it is
   addChild(screen);
@@ -223,7 +217,7 @@ void Belmaro::gotoCreditsHandler() {
 void Belmaro::bookScript() {
   stop();
   setTouchPoints();
-  auto& pl = player();
+  auto& pl = *player();
   if (impl_->wiring) pl.scheduler().cancel(impl_->wiring);
   impl_->wiring = pl.scheduler().after(self(), std::chrono::milliseconds(40), [this] {
     impl_->wiring = 0;
@@ -246,7 +240,7 @@ void Belmaro::delayCall1() {
     p->on(rt::ev::TAP, "prevHandler", [this](rt::Event&) { prevHandler(); });
   }
   if (auto* n = control("btnNext")) n->on(rt::ev::TAP, "nextHandler", [this](rt::Event&) { nextHandler(); });
-  if (auto* b = book()) player().tweens().alpha(b->self(), 0, 1, std::chrono::milliseconds(1000), rt::Easing::Default);
+  if (auto* b = book()) player()->tweens().alpha(b->self(), 0, 1, std::chrono::milliseconds(1000), rt::Easing::Default);
   if (auto* t = dynamic_cast<rt::TextField*>(control("txtPage")))
     if (auto* b = book()) t->text = getPageNumber(b->currentFrame(), b->totalFrames());
   if (auto* p = control("btnPage")) p->on(rt::ev::TAP, "openPagePopup", [this](rt::Event&) { openPagePopup(); });

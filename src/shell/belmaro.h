@@ -15,7 +15,7 @@ class KeyEvent;
 
 // The main class of the app: the class of the main timeline (frame 1 "start": the start
 // screen; frame 12 "main": the book state). Exactly one instance exists for a run; it is the
-// run's state's THIS and ROOT.
+// run's state's THIS and ROOT (the main timeline of the run's player).
 class Belmaro : public rt::Clip {
  public:
   Belmaro(std::shared_ptr<const rt::Symbol> symbol, AppState& state);

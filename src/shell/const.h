@@ -16,8 +16,9 @@ struct Const {
   static inline const std::string CARD_FADE_OUT = "CARD_FADE_OUT";
 
   // Store edition: hides the donation buttons, shows the store links and the other-apps strip.
-  // A build setting; tests may switch it.
-  static inline bool isGooglePlayStore = true;
+  // The build's setting; a run takes it into its configuration (RunConfig), where a test may
+  // choose the other edition.
+  static constexpr bool isGooglePlayStore = true;
 
   // Outbound addresses (settings).
   static inline const std::string strApplicationURL = "https://play.google.com/store/apps/details?id=app.dravilo.free";

@@ -20,8 +20,8 @@ namespace ui {
 
 namespace {
 
-void debugLog(const std::string& line) {
-  if (auto* log = rt::Player::get().platform().log) log->debug(line);
+void debugLog(const rt::Player* player, const std::string& line) {
+  if (auto* log = player ? player->platform().log : nullptr) log->debug(line);
 }
 
 // Any code point of the Devanagari block (U+0900 to U+097F: E0 A4 80 to E0 A5 BF in UTF-8).
@@ -35,16 +35,16 @@ bool hasDevanagari(const std::string& text) {
 
 // The pixel size of a logo, or nothing (with a log line naming the file) when it cannot be
 // read, is no picture, or is larger than a logo is ever drawn from.
-std::optional<platform::PictureSize> logoSize(const std::string& file) {
+std::optional<platform::PictureSize> logoSize(const rt::Player* player, const std::string& file) {
   std::string why;
   auto size = platform::pictureSize(file, &why);
   if (!size) {
     // A missing logo is an ordinary case of the list: the icon shows none.
-    if (std::filesystem::exists(file)) debugLog("app list: the logo " + file + " is not shown: " + why);
+    if (std::filesystem::exists(file)) debugLog(player, "app list: the logo " + file + " is not shown: " + why);
     return std::nullopt;
   }
   if (size->w > mcIcon::MAX_LOGO_PIXELS || size->h > mcIcon::MAX_LOGO_PIXELS) {
-    debugLog("app list: the logo " + file + " is " + std::to_string(size->w) + "x" + std::to_string(size->h) +
+    debugLog(player, "app list: the logo " + file + " is " + std::to_string(size->w) + "x" + std::to_string(size->h) +
              " pixels, more than " + std::to_string(mcIcon::MAX_LOGO_PIXELS) + "x" +
              std::to_string(mcIcon::MAX_LOGO_PIXELS) + "; it is not shown");
     return std::nullopt;
@@ -65,7 +65,7 @@ mcIcon::mcIcon(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(sy
 void mcIcon::load(const std::optional<std::string>& file) {
   pic_->removeAllChildren();
   if (!file) return;
-  auto size = logoSize(*file);
+  auto size = logoSize(player(), *file);
   if (!size) return;  // missing, refused, too large or no picture: the icon shows no logo
   auto bmp = std::make_shared<rt::Bitmap>();
   bmp->name = "content";
@@ -97,7 +97,7 @@ double AppIcon::setup(const AppEntry& entry, const std::string& baseDir) {
     // title without Devanagari is drawn in the Latin font.
     if (label->font == rt::FontRole::Hindi || label->font == rt::FontRole::Latin)
       label->font = hasDevanagari(entry.title) ? rt::FontRole::Hindi : rt::FontRole::Latin;
-    labelW = std::max(MIN_WIDTH, textWidth(*label) + 5);
+    labelW = std::max(MIN_WIDTH, textWidth(*label, player() ? player()->platform().text : nullptr) + 5);
     label->boxW = labelW;
   }
   auto* bg = child<rt::Shape>("mcBg");
@@ -136,7 +136,7 @@ mcApps::mcApps(std::shared_ptr<const rt::Symbol> symbol, const platform::Service
   addFrameScript(1, [this] {
     stop();
     // The read completes later, as a file read does.
-    rt::Player::get().scheduler().after(self(), rt::Micros(0), [this] { loadList(); });
+    player()->scheduler().after(self(), rt::Micros(0), [this] { loadList(); });
   });
   // A press on the strip that is not on an icon forgets the last press on one, so that a drag
   // begun between icons never counts as a tap where it ends.
@@ -153,12 +153,12 @@ double mcApps::stripWidth() const {
 }
 
 void mcApps::loadList() {
-  const std::string file = (std::filesystem::path(rt::Player::get().library().baseDir) / LIST_PATH).string();
+  const std::string file = (std::filesystem::path(player()->library().baseDir) / LIST_PATH).string();
   platform::FileText got = services_.reader().read(file, MAX_LIST_BYTES);
   if (!got.ok()) {
     if (got.status == platform::FileText::Status::NotRegular || got.status == platform::FileText::Status::TooLarge)
-      debugLog("app list: " + file + " is not read: " + got.why);
-    debugLog(got.err == EACCES || got.err == EPERM ? "Security Error: Unable to load xml file."
+      debugLog(player(), "app list: " + file + " is not read: " + got.why);
+    debugLog(player(), got.err == EACCES || got.err == EPERM ? "Security Error: Unable to load xml file."
                                                    : "IO Error: Unable to load xml file.");
     built_ = true;
     return;
@@ -167,9 +167,9 @@ void mcApps::loadList() {
 }
 
 void mcApps::build(const AppList& list) {
-  for (const auto& line : list.skipped) debugLog(line);
+  auto& player = *this->player();
+  for (const auto& line : list.skipped) debugLog(&player, line);
   auto* container = child<rt::Container>("app_container");
-  auto& player = rt::Player::get();
   const std::string& base = player.library().baseDir;
   if (container) {
     double x = 0;
@@ -199,7 +199,8 @@ void mcApps::iconReleased(const AppIcon& icon, double stageX) {
 
 // ---------------------------------------------------------------- mcAppWithMask
 
-mcAppWithMask::mcAppWithMask(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
+mcAppWithMask::mcAppWithMask(std::shared_ptr<const rt::Symbol> symbol, bool storeEdition)
+    : rt::Clip(std::move(symbol)), storeEdition_(storeEdition) {
   addFrameScript(1, [this] {
     stop();
     firstFrame();
@@ -207,7 +208,7 @@ mcAppWithMask::mcAppWithMask(std::shared_ptr<const rt::Symbol> symbol) : rt::Cli
 }
 
 void mcAppWithMask::firstFrame() {
-  visible = Const::isGooglePlayStore;
+  visible = storeEdition_;
   auto* strip = child<mcApps>("mcApps");
   if (!strip) return;
   rt::ScrollerSettings s;

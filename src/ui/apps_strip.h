@@ -83,7 +83,8 @@ class mcAppWithMask : public rt::Clip {
  public:
   static constexpr double MASK_WIDTH = 750;
   static constexpr double MASK_HEIGHT = 158;
-  explicit mcAppWithMask(std::shared_ptr<const rt::Symbol> symbol);
+  // Shown only in the store edition, which `storeEdition` says this run is.
+  mcAppWithMask(std::shared_ptr<const rt::Symbol> symbol, bool storeEdition);
 
   const rt::KineticScroller& scroller() const { return scroll_.scroller(); }
   bool isDragging() const { return scroll_.dragging(); }
@@ -91,6 +92,7 @@ class mcAppWithMask : public rt::Clip {
  private:
   void firstFrame();
 
+  bool storeEdition_;
   rt::ScrollBinding scroll_;
 };
 

@@ -35,7 +35,7 @@ CreditsScreen::CreditsScreen(std::shared_ptr<const rt::Symbol> symbol, AppState&
 CreditsScreen::~CreditsScreen() = default;
 
 void CreditsScreen::firstFrame() {
-  auto& player = rt::Player::get();
+  auto& player = *app_.player();
   // The picture of the app beneath the overlay: the overlay itself is left out of it.
   // It is drawn on opaque white, whatever colour the stage shows around the app.
   const bool wasVisible = visible;
@@ -60,7 +60,7 @@ void CreditsScreen::wireActions() {
 }
 
 void CreditsScreen::showHandler() {
-  auto& tw = rt::Player::get().tweens();
+  auto& tw = app_.player()->tweens();
   if (fade_) tw.cancel(fade_);
   fade_ = tw.alpha(self(), 0, 1, kFade, rt::Easing::ElasticIn, [this] { fade_ = 0; });
 }
@@ -68,7 +68,7 @@ void CreditsScreen::showHandler() {
 void CreditsScreen::closeHandler() {
   if (closing_) return;  // already fading out
   closing_ = true;
-  auto& tw = rt::Player::get().tweens();
+  auto& tw = app_.player()->tweens();
   if (fade_) tw.cancel(fade_);
   fade_ = tw.alpha(self(), alpha, 0, kFade, rt::Easing::ElasticIn, [this] {
     fade_ = 0;

@@ -34,11 +34,12 @@ mcHelp::mcHelp(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(sy
 // ---------------------------------------------------------------- links
 
 LinkClip::LinkClip(std::shared_ptr<const rt::Symbol> symbol, const platform::Services& services, std::string button,
-                   std::string address, bool storeOnly)
-    : rt::Clip(std::move(symbol)), services_(services), button_(std::move(button)), address_(std::move(address)), storeOnly_(storeOnly) {
+                   std::string address, bool storeOnly, bool storeEdition)
+    : rt::Clip(std::move(symbol)), services_(services), button_(std::move(button)), address_(std::move(address)),
+      storeOnly_(storeOnly), storeEdition_(storeEdition) {
   addFrameScript(1, [this] {
     stop();
-    if (storeOnly_ && !Const::isGooglePlayStore) visible = false;
+    if (storeOnly_ && !storeEdition_) visible = false;
     rt::DisplayObject* btn = childByName(button_);
     if (!btn) btn = firstButton(*this);
     if (!btn) return;
@@ -48,10 +49,11 @@ LinkClip::LinkClip(std::shared_ptr<const rt::Symbol> symbol, const platform::Ser
   });
 }
 
-StoreEditionPicture::StoreEditionPicture(std::shared_ptr<const rt::Symbol> symbol) : rt::Clip(std::move(symbol)) {
-  addFrameScript(1, [this] {
+StoreEditionPicture::StoreEditionPicture(std::shared_ptr<const rt::Symbol> symbol, bool storeEdition)
+    : rt::Clip(std::move(symbol)) {
+  addFrameScript(1, [this, storeEdition] {
     stop();
-    visible = Const::isGooglePlayStore;
+    visible = storeEdition;
   });
 }
 

@@ -19,20 +19,21 @@ class mcHelp : public rt::Clip {
 // themselves outside the store edition. The setting is read once, on the first frame.
 class LinkClip : public rt::Clip {
  public:
+  // `storeOnly`: shown only in the store edition, which `storeEdition` says this run is.
   LinkClip(std::shared_ptr<const rt::Symbol> symbol, const platform::Services& services, std::string button,
-           std::string address, bool storeOnly);
+           std::string address, bool storeOnly, bool storeEdition);
   const std::string& address() const { return address_; }
 
  private:
   const platform::Services& services_;
   std::string button_, address_;
-  bool storeOnly_;
+  bool storeOnly_, storeEdition_;
 };
 
 // A picture that shows only in the store edition.
 class StoreEditionPicture : public rt::Clip {
  public:
-  explicit StoreEditionPicture(std::shared_ptr<const rt::Symbol> symbol);
+  StoreEditionPicture(std::shared_ptr<const rt::Symbol> symbol, bool storeEdition);
 };
 
 // The PayPal popup: six amounts in the radio group "colorGrp", `submit` sends the donation

@@ -14,8 +14,9 @@ namespace {
 void linkClip(rt::Library& lib, AppState& state, const std::string& symbol, const std::string& button,
               const std::string& address, bool storeOnly) {
   const platform::Services* services = &state.services;
-  lib.link(symbol, [services, button, address, storeOnly](std::shared_ptr<const rt::Symbol> s) {
-    return std::make_shared<LinkClip>(std::move(s), *services, button, address, storeOnly);
+  const bool storeEdition = state.config.isGooglePlayStore;
+  lib.link(symbol, [services, button, address, storeOnly, storeEdition](std::shared_ptr<const rt::Symbol> s) {
+    return std::make_shared<LinkClip>(std::move(s), *services, button, address, storeOnly, storeEdition);
   });
 }
 
@@ -32,13 +33,18 @@ void registerClasses(rt::Library& lib, AppState& state) {
   linkWithState<CreditsScreen>(lib, "CreditsScreen", state);
   if (auto s = lib.symbolOfInstance(lib.root, "mcSettings"); !s.empty()) linkWithState<SettingsSheet>(lib, s, state);
   lib.link<mcHelp>("mcHelp");
-  lib.link<mcAppWithMask>("mcAppWithMask");
+  const bool storeEdition = state.config.isGooglePlayStore;
+  lib.link("mcAppWithMask", [storeEdition](std::shared_ptr<const rt::Symbol> s) {
+    return std::make_shared<mcAppWithMask>(std::move(s), storeEdition);
+  });
   linkWithServices<mcApps>(lib, "mcApps", state);
   lib.link<AppIcon>("AppIcon");
   lib.link<mcIcon>("mcIcon");
   linkWithServices<mcPaypal>(lib, "mcPaypal", state);
   lib.link<mcBankDetails>("mcBankDetails");
-  lib.link<StoreEditionPicture>("sprite211");
+  lib.link("sprite211", [storeEdition](std::shared_ptr<const rt::Symbol> s) {
+    return std::make_shared<StoreEditionPicture>(std::move(s), storeEdition);
+  });
   linkClip(lib, state, "mcDownloadPartTwo", "btnDownload", Const::strPartTwoURL, false);
   linkClip(lib, state, "mcAppLinkA", "btn", Const::strAppUrlA, true);
   linkClip(lib, state, "mcAppLinkB", "btn", Const::strAppUrlB, true);

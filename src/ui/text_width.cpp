@@ -32,9 +32,8 @@ int spacingChars(const std::string& s) {
 
 }  // namespace
 
-double textWidth(const rt::TextField& field) {
-  if (rt::Player::exists())
-    if (auto* m = rt::Player::get().platform().text) return m->width(field.text, field.font, field.size, field.bold);
+double textWidth(const rt::TextField& field, rt::TextMetrics* metrics) {
+  if (metrics) return metrics->width(field.text, field.font, field.size, field.bold);
   // An average glyph is a little over half the font size wide in these faces.
   return spacingChars(field.text) * field.size * 0.55;
 }

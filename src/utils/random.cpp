@@ -1,21 +1,11 @@
 #include "utils/random.h"
 
 #include <cmath>
-#include <random>
 #include <utility>
-
-namespace {
-std::mt19937_64& engine() {
-  static std::mt19937_64 e(0x5eed);
-  return e;
-}
-}  // namespace
-
-void Utils::seed(uint64_t s) { engine().seed(s); }
 
 double Utils::random01() {
   // 53 random bits make every double in [0, 1) on the grid of 2^-53 equally likely.
-  return static_cast<double>(engine()() >> 11) * 0x1.0p-53;
+  return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
 }
 
 int Utils::randomRange(int min, int max) {

@@ -44,7 +44,8 @@ inline std::filesystem::path storeFile(const std::string& dir) { return std::fil
 class App {
  public:
   // A fresh data folder per app unless one is given (to test restarts across apps).
-  explicit App(std::string dataDir = "", std::string pack = PACK_DIR) {
+  explicit App(std::string dataDir = "", std::string pack = PACK_DIR) : App(RunConfig{}, std::move(dataDir), std::move(pack)) {}
+  explicit App(RunConfig config, std::string dataDir = "", std::string pack = PACK_DIR) {
     if (dataDir.empty()) {
       static int n = 0;
       dataDir = (std::filesystem::temp_directory_path() /
@@ -56,6 +57,7 @@ class App {
     driver::Options o;
     o.pack = pack;
     o.dataDir = dataDir;
+    o.config = std::move(config);
     s_ = std::make_unique<driver::Session>(o);
     s_->boot();
   }
@@ -108,7 +110,7 @@ class App {
     ASSERT_TRUE(r.is_null()) << r;
   }
 
-  Belmaro& root() { return *appState().ROOT; }
+  Belmaro& root() { return *appState().ROOT(); }
   // The state this run's screens share.
   AppState& appState() { return s_->app().state(); }
 

@@ -438,10 +438,8 @@ TEST(AppsStrip, ANarrowStripSpringsBackAfterAPull) {
 
 TEST(AppsStrip, TheWindowShowsOnlyInTheStoreEdition) {
   for (bool store : {true, false}) {
-    Const::isGooglePlayStore = store;
-    Rig rig;
+    Rig rig = Rig::inEdition(store);
     EXPECT_EQ(rig.must("mcAppWithMask").visible, store);
-    Const::isGooglePlayStore = true;
   }
 }
 

@@ -112,8 +112,9 @@ TEST(Book, TheLastPageHidesTheDonationButtonsInTheStoreEdition) {
   REQUIRE_PACK();
   for (bool store : {true, false}) {
     SCOPED_TRACE(store);
-    Const::isGooglePlayStore = store;
-    App a;
+    RunConfig edition;
+    edition.isGooglePlayStore = store;
+    App a(edition);
     a.enterBook();
     a.gotoPage(68);
     EXPECT_EQ(a.must("mcCon/btnPaypal").visible, !store);
@@ -126,7 +127,6 @@ TEST(Book, TheLastPageHidesTheDonationButtonsInTheStoreEdition) {
       EXPECT_TRUE(a.must("mcCon/mcPopup2").visible);
     }
   }
-  Const::isGooglePlayStore = true;
 }
 
 TEST(Book, TheBookFadesInOverOneSecondOnEntry) {

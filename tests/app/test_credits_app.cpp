@@ -102,8 +102,9 @@ TEST(CreditsApp, OpeningStopsTheSoundAndTheActionsReachThePlatform) {
 TEST(CreditsApp, TheLastPageInBothEditions) {
   REQUIRE_PACK();
   for (bool store : {true, false}) {
-    Const::isGooglePlayStore = store;
-    harness::App app;
+    RunConfig edition;
+    edition.isGooglePlayStore = store;
+    harness::App app(edition);
     app.enterBook();
     app.gotoPage(68);
     app.wait(100);
@@ -142,7 +143,6 @@ TEST(CreditsApp, TheLastPageInBothEditions) {
       app.tap("**/mcPopup2");
       EXPECT_FALSE(app.must("**/mcPopup2").visible);
     }
-    Const::isGooglePlayStore = true;
   }
 }
 

@@ -196,8 +196,9 @@ struct Rig {
     bool metrics = true;                 // give the platform text metrics
     bool settle = true;                  // let the first frame's delayed calls run
     bool services = true;                // the device offers share, mail and rating
+    RunConfig config = {};               // the run's edition
   };
-  explicit Rig(Options o) {
+  explicit Rig(Options o) : state(o.config) {
     static int n = 0;
     dir = std::filesystem::temp_directory_path() /
           ("dravilo-ui-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
@@ -221,13 +222,22 @@ struct Rig {
     p.text = o.metrics ? &metrics : nullptr;
     p.renderer = &renderer;
     player = std::make_unique<rt::Player>(clock, p, lib);
+    audio.setTimeSource([this] { return player ? player->now() : clock.now(); });
+    state.runOn(player.get());
     player->boot();
     if (o.settle) settle();
   }
   Rig() : Rig(Options{packagedList()}) {}
+  // The packaged list, in the store edition or not.
+  static Rig inEdition(bool store) {
+    Options o{packagedList()};
+    o.config.isGooglePlayStore = store;
+    return Rig(o);
+  }
   ~Rig() {
     state.creditWindow.reset();
     player.reset();
+    state.runOn(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

@@ -132,8 +132,7 @@ TEST(Links, EachClipOpensItsAddressInANewWindowAsTheEditionAllows) {
       {"our_other_apps", "btn1", Const::strMoreApps, false},
   };
   for (bool store : {true, false}) {
-    Const::isGooglePlayStore = store;
-    Rig rig;
+    Rig rig = Rig::inEdition(store);
     for (auto& c : cases) {
       auto& clip = rig.must(c.clip);
       EXPECT_EQ(clip.visible, store || !c.storeOnly) << c.clip << " store " << store;
@@ -147,7 +146,6 @@ TEST(Links, EachClipOpensItsAddressInANewWindowAsTheEditionAllows) {
     }
     EXPECT_EQ(rig.must("sprite211").visible, store);
     EXPECT_EQ(rig.must("mcAppWithMask").visible, store);
-    Const::isGooglePlayStore = true;
   }
 }
 

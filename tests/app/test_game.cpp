@@ -64,7 +64,7 @@ TEST(Game, DealsOverManySeeds) {
     std::set<int> letters;
     std::set<std::vector<int>> pairings;
     for (int seed = 0; seed < 120; ++seed) {
-      Utils::seed(static_cast<uint64_t>(seed));
+      g.appState().utils.seed(static_cast<uint64_t>(seed));
       g.choose(level);
       const int cards = MatchGame::cardsOf(g.game().labelStr);
       ASSERT_EQ(cards, level == 1 ? 4 : level == 2 ? 6 : 14);
@@ -169,7 +169,7 @@ TEST(Game, FirstCardSpeaksOnceAndIgnoresASecondTap) {
 TEST(Game, MismatchTurnsBackAndBlocksUntilTheSpinBackEnds) {
   REQUIRE_PACK();
   Game g;
-  Utils::seed(3);
+  g.appState().utils.seed(3);
   g.choose(2);
   auto [a, b] = g.mismatch();
   ASSERT_TRUE(a && b);
@@ -204,7 +204,7 @@ TEST(Game, EveryLevelPlaysToTheWinPanel) {
   REQUIRE_PACK();
   for (int level : {1, 2, 3}) {
     Game g;
-    Utils::seed(static_cast<uint64_t>(40 + level));
+    g.appState().utils.seed(static_cast<uint64_t>(40 + level));
     g.choose(level);
     const int cards = MatchGame::cardsOf(g.game().labelStr);
     std::vector<int> before;
@@ -250,7 +250,7 @@ TEST(Game, LeavingMidDealOrMidTurnCancelsWhatIsPending) {
   }
   {  // mid-look, then the same level again
     Game g;
-    Utils::seed(5);
+    g.appState().utils.seed(5);
     g.choose(1);
     auto [a, b] = g.pair();
     g.tapCard(a);
@@ -286,7 +286,7 @@ TEST(Game, LeavingMidDealOrMidTurnCancelsWhatIsPending) {
 TEST(Game, CardEventsBubbleAndTheGameStopsTheOnesItHandles) {
   REQUIRE_PACK();
   Game g;
-  Utils::seed(11);
+  g.appState().utils.seed(11);
   g.choose(2);
   std::map<std::string, int> above;
   auto* container = g.game().parent();

@@ -59,7 +59,7 @@ const Screen kScreens[] = {
        a.wait(1500);
        a.gotoPage(8);
        a.wait(100);
-       Utils::seed(5);
+       a.appState().utils.seed(5);
        a.tap("**/mcMatchGame/btn1");
        a.wait(2000);  // dealt, every card shown
      }},

@@ -20,13 +20,14 @@ std::vector<int> dealt(lt::App& app) {
 }
 
 TEST(Practice, UniqueDrawTakesEveryEntryOnceThenZero) {
-  Utils::seed(7);
+  Utils utils;
+  utils.seed(7);
   std::vector<int> pool{1, 2, 3, 4, 5};
   std::multiset<int> got;
-  for (int i = 0; i < 5; ++i) got.insert(practice::uniqueDraw(pool));
+  for (int i = 0; i < 5; ++i) got.insert(practice::uniqueDraw(utils, pool));
   EXPECT_EQ(got, (std::multiset<int>{1, 2, 3, 4, 5}));
   EXPECT_TRUE(pool.empty());
-  EXPECT_EQ(practice::uniqueDraw(pool), 0);
+  EXPECT_EQ(practice::uniqueDraw(utils, pool), 0);
 }
 
 // Each entry deals every item once, in an order that changes from entry to entry.
@@ -38,7 +39,7 @@ TEST(Practice, EveryEntryDealsEachItemOnce) {
   };
   for (Row r : {Row{kAlphabetDrillPage, 30}, Row{kMatraDrillPage, 13}}) {
     lt::App app;
-    Utils::seed(1234);
+    app.appState().utils.seed(1234);
     std::set<std::vector<int>> orders;
     std::vector<int> firstTile(static_cast<size_t>(r.items) + 1, 0);
     const int entries = 60;
@@ -121,7 +122,7 @@ TEST(Practice, AChildThatIsNoTileUsesUpItsDraw) {
   REQUIRE_PACK();
   lt::App app;
   app.gotoPage(13);
-  Utils::seed(99);
+  app.appState().utils.seed(99);
   rt::Clip* drill = placeDrill(app, "m4", true);
   ASSERT_NE(drill, nullptr);
   auto& kids = drill->child<rt::Container>("mcRandomAlim")->children();

@@ -265,8 +265,8 @@ TEST(Shell, ReEnteringTheBookShowsPageOneFadesInAndSwitchesLoopingOn) {
 TEST(Shell, StopAllSoundOnTheStartScreenSilencesAndTouchesNoClip) {
   REQUIRE_PACK();
   App a;
-  a.appState().SndChannel = rt::Sound("fehrist").play();
-  rt::Sound("SndMusk").play();
+  a.appState().SndChannel = rt::Sound("fehrist").play(a.appState().audio());
+  rt::Sound("SndMusk").play(a.appState().audio());
   ASSERT_EQ(a.state()["sounds"].size(), 2u);
   json before = screenOf(a);
   a.appState().stopAllSound();

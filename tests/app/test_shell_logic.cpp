@@ -48,28 +48,29 @@ TEST(PageEntry, OnlyWholeNumbersFromOneToThePageCountArePages) {
 }
 
 TEST(RandomRange, StaysWithinItsBoundsAndReachesEachValue) {
-  Utils::seed(42);
+  Utils utils;
+  utils.seed(42);
   std::map<int, int> seen;
   for (int i = 0; i < 6000; ++i) {
-    int v = Utils::randomRange(1, 6);
+    int v = utils.randomRange(1, 6);
     ASSERT_GE(v, 1);
     ASSERT_LE(v, 6);
     ++seen[v];
   }
   EXPECT_EQ(seen.size(), 6u);
   for (auto& [v, n] : seen) EXPECT_GT(n, 800) << v;  // roughly uniform: 1000 each expected
-  EXPECT_EQ(Utils::randomRange(3, 3), 3);
-  int r = Utils::randomRange(5, 2);
+  EXPECT_EQ(utils.randomRange(3, 3), 3);
+  int r = utils.randomRange(5, 2);
   EXPECT_TRUE(r >= 2 && r <= 5) << "bounds the wrong way round";
   // The same seed repeats the same draws.
-  Utils::seed(7);
+  utils.seed(7);
   std::vector<int> a, b;
-  for (int i = 0; i < 20; ++i) a.push_back(Utils::randomRange(0, 1000));
-  Utils::seed(7);
-  for (int i = 0; i < 20; ++i) b.push_back(Utils::randomRange(0, 1000));
+  for (int i = 0; i < 20; ++i) a.push_back(utils.randomRange(0, 1000));
+  utils.seed(7);
+  for (int i = 0; i < 20; ++i) b.push_back(utils.randomRange(0, 1000));
   EXPECT_EQ(a, b);
   for (int i = 0; i < 1000; ++i) {
-    double x = Utils::random01();
+    double x = utils.random01();
     ASSERT_GE(x, 0.0);
     ASSERT_LT(x, 1.0);
   }

@@ -141,8 +141,9 @@ TEST(Swipe, TheTrackerAnnouncesPressMoveAndReleaseWithThePressNumber) {
 
 TEST(Swipe, MarkersFollowPressedPointersWhenShown) {
   REQUIRE_PACK();
-  Config::SYSTEM_SHOW_BLOBS = true;
-  App a;
+  RunConfig markers;
+  markers.touch.SYSTEM_SHOW_BLOBS = true;
+  App a(markers);
   TouchTool* tool = a.root().touchTool();
   ASSERT_NE(tool, nullptr);
   a.player().pointerDown(100, 100);
@@ -158,5 +159,4 @@ TEST(Swipe, MarkersFollowPressedPointersWhenShown) {
   a.player().pointerUp(130, 140);
   EXPECT_TRUE(tool->aBlobs.empty());
   EXPECT_EQ(shape->parent(), nullptr);
-  Config::SYSTEM_SHOW_BLOBS = false;
 }

@@ -114,7 +114,7 @@ struct Soak {
       s.restart();
       bookSince.reset();
     }
-    Belmaro* b = s.app().state().ROOT;
+    Belmaro* b = s.app().state().ROOT();
     if (!b) fail("no main timeline");
     auto& pl = s.player();
     if (!b->bookShown()) {

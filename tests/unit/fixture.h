@@ -75,6 +75,8 @@ struct Rig {
     std::map<std::string, int> lengths;
     for (auto& [n, s] : lib->sounds) lengths[n] = s.ms;
     audio.setLengths(lengths);
+    // Sounds keep the player's time, which runs ahead of the clock's during an advance.
+    audio.setTimeSource([this] { return player ? player->now() : clock.now(); });
     rt::Platform pf;
     pf.audio = &audio;
     player = std::make_unique<rt::Player>(clock, pf, lib);

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GlobalStop,
 TEST(Stream, GlobalStopSilencesSingleSoundsToo) {
   Track r;
   rt::Sound blip("blip");
-  auto ch = blip.play();
+  auto ch = blip.play(&r.audio);
   ASSERT_TRUE(ch);
   EXPECT_TRUE(ch->playing());
   r.player->stopAllSounds();

@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-// Settings the pointer tracker reads.
+// Settings the pointer tracker reads; a run holds its own (AppState::config).
 struct Config {
   // A TouchType name; "" is the default mode.
-  static inline std::string SYSTEM_TOUCH_MODE = "";
+  std::string SYSTEM_TOUCH_MODE = "";
   // Draw a marker under every pressed pointer.
-  static inline bool SYSTEM_SHOW_BLOBS = false;
+  bool SYSTEM_SHOW_BLOBS = false;
 };

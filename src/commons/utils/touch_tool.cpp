@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include <cstdint>
+
 #include "commons/events/touch_tool_event.h"
-#include "commons/models/config.h"
 #include "runtime/player.h"
 
-namespace {
-int trackers = 0;
-}
-
-TouchTool::TouchTool(const std::shared_ptr<rt::DisplayObject>& owner)
-    : owner_(owner), key_("TouchTool#" + std::to_string(++trackers)) {
+TouchTool::TouchTool(const std::shared_ptr<rt::DisplayObject>& owner, Config config)
+    : owner_(owner), config_(std::move(config)), key_("TouchTool@" + std::to_string(reinterpret_cast<uintptr_t>(this))) {
   name = "touchTool";
   mouseChildren = false;
   mouseEnabled = false;
@@ -49,7 +46,7 @@ void TouchTool::pressed(double stageX, double stageY) {
   ++touchCTR;
   auto keep = self();  // a listener may take the tracker off the stage
   announce(TouchToolEvent::TOUCH_DOWN, stageX, stageY);
-  if (!Config::SYSTEM_SHOW_BLOBS) return;
+  if (!config_.SYSTEM_SHOW_BLOBS) return;
   auto owner = owner_.lock();
   auto* c = dynamic_cast<rt::Container*>(owner.get());
   if (!c) return;
@@ -61,7 +58,7 @@ void TouchTool::pressed(double stageX, double stageY) {
 void TouchTool::moved(double stageX, double stageY) {
   auto keep = self();
   announce(TouchToolEvent::TOUCH_MOVE, stageX, stageY);
-  if (!Config::SYSTEM_SHOW_BLOBS) return;
+  if (!config_.SYSTEM_SHOW_BLOBS) return;
   auto it = std::find_if(aBlobs.begin(), aBlobs.end(), [&](const TouchBlob& b) { return b.z == touchCTR; });
   if (it == aBlobs.end()) return;
   if (auto* parent = it->shape->parent()) {

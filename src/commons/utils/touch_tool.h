@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commons/models/config.h"
 #include "commons/models/touch_blob.h"
 #include "runtime/container.h"
 
@@ -12,7 +13,7 @@
 // TOUCH_MOVE, TOUCH_UP) on itself, with the position in its own coordinates and the press number.
 class TouchTool : public rt::Container {
  public:
-  explicit TouchTool(const std::shared_ptr<rt::DisplayObject>& owner);
+  TouchTool(const std::shared_ptr<rt::DisplayObject>& owner, Config config);
   ~TouchTool() override;
   const char* kindName() const override { return "touchTool"; }
 
@@ -34,5 +35,6 @@ class TouchTool : public rt::Container {
  private:
   void announce(const std::string& type, double stageX, double stageY);
   std::weak_ptr<rt::DisplayObject> owner_;
+  Config config_;
   std::string key_;
 };

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/capture_file.h"
-#include "runtime/player.h"
 
 #if DRAVILO_HEADLESS_VORBIS
 #define STB_VORBIS_HEADER_ONLY
@@ -14,9 +13,7 @@
 
 namespace headless {
 
-// The time the player is at: during a long advance it runs ticks and timers at their own
-// times, before the clock's final value.
-rt::Instant RecordingAudio::now() const { return rt::Player::exists() ? rt::Player::get().now() : clock_.now(); }
+rt::Instant RecordingAudio::now() const { return timeSource_ ? timeSource_() : clock_.now(); }
 
 int RecordingAudio::lengthMs(const std::string& name) const {
   auto it = lengths_.find(name);

@@ -15,6 +15,10 @@ namespace headless {
 class RecordingAudio : public platform::AudioBackend {
  public:
   explicit RecordingAudio(const rt::Clock& clock) : clock_(clock) {}
+  // The time sounds start and end at: the clock's, or (set by whoever runs the player) the
+  // player's, which during a long advance runs ticks and timers at their own times before the
+  // clock's final value.
+  void setTimeSource(std::function<rt::Instant()> now) { timeSource_ = std::move(now); }
   // Lengths of the packaged sounds (ms); unknown names give no channel.
   void setLengths(std::map<std::string, int> lengths) { lengths_ = std::move(lengths); }
 
@@ -73,6 +77,7 @@ class RecordingAudio : public platform::AudioBackend {
     bool stopped = false;
   };
   const rt::Clock& clock_;
+  std::function<rt::Instant()> timeSource_;
   std::map<std::string, int> lengths_;
   std::map<platform::ChannelId, Chan> chans_;
   std::vector<Start> starts_;

@@ -25,8 +25,6 @@ std::string fileUrl(const std::filesystem::path& p) {
   return "file://" + percentEncode(std::filesystem::absolute(p).lexically_normal().string(), "/");
 }
 
-std::vector<pid_t>& children();
-
 bool onPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   if (!path) return false;
@@ -42,26 +40,21 @@ bool onPath(const std::string& program) {
   return false;
 }
 
-bool spawnProgram(const std::vector<std::string>& argv) {
+bool ChildPrograms::spawn(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  reapChildren();
+  reap();
   pid_t pid = 0;
   if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
   // Reaped later, without blocking the loop: we do not wait for the program's answer.
-  children().push_back(pid);
+  pids_.push_back(pid);
   return true;
 }
 
-std::vector<pid_t>& children() {
-  static std::vector<pid_t> pids;
-  return pids;
-}
-
-void reapChildren() {
-  std::erase_if(children(), [](pid_t p) {
+void ChildPrograms::reap() {
+  std::erase_if(pids_, [](pid_t p) {
     int status = 0;
     return ::waitpid(p, &status, WNOHANG) != 0;
   });
@@ -295,7 +288,7 @@ int FileNotifications::deliverDue() {
   std::vector<platform::Notification> due;
   for (auto& n : pending_)
     if (n.dueMs <= now) due.push_back(n);
-  reapChildren();
+  shown_.reap();
   if (due.empty()) return 0;
   std::erase_if(pending_, [&](const platform::Notification& p) { return p.dueMs <= now; });
   save();
@@ -305,7 +298,7 @@ int FileNotifications::deliverDue() {
       std::vector<std::string> argv{"notify-send", "--app-name=Dravilo"};
       argv.push_back(n.title.empty() ? std::string("Dravilo") : n.title);
       argv.push_back(n.message);
-      spawnProgram(argv);
+      shown_.spawn(argv);
     }
     if (onReceived) onReceived();
   }

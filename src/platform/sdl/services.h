@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include <SDL.h>
 
 #include "platform/address.h"
@@ -20,11 +22,22 @@ using platform::mailtoUrl;
 using platform::percentEncode;
 // A `file://` address for a local path.
 std::string fileUrl(const std::filesystem::path& p);
-// Starts a program found on PATH with these arguments, without a shell; false when it cannot.
-bool spawnProgram(const std::vector<std::string>& argv);
 bool onPath(const std::string& program);
-// Collects programs started by spawnProgram that have ended.
-void reapChildren();
+
+// Programs started without a shell and not waited for: each is collected once it has ended.
+class ChildPrograms {
+ public:
+  ChildPrograms() = default;
+  ChildPrograms(const ChildPrograms&) = delete;
+  ChildPrograms& operator=(const ChildPrograms&) = delete;
+  // Starts a program found on PATH with these arguments; false when it cannot.
+  bool spawn(const std::vector<std::string>& argv);
+  // Collects those that have ended.
+  void reap();
+
+ private:
+  std::vector<pid_t> pids_;
+};
 
 // Modal windows are shown from the main loop, between ticks, never from inside a tick: a
 // dialog asked for during a tap opens once the tap has been handled.
@@ -127,6 +140,7 @@ class FileNotifications : public platform::NotificationService {
   std::filesystem::path file_;
   const rt::Clock& clock_;
   std::vector<platform::Notification> pending_;
+  ChildPrograms shown_;  // the desktop's notification programs
 };
 
 // Outbound actions of the desktop: addresses in the system browser (SDL_OpenURL), mail as a

@@ -245,7 +245,7 @@ void WebAudio::slowAhead() {
 }
 
 // The time the player is at (a start made during a tick belongs to that tick's time).
-int64_t WebAudio::now() const { return rt::sinceStartUs(rt::Player::exists() ? rt::Player::get().now() : clock_.now()); }
+int64_t WebAudio::now() const { return rt::sinceStartUs(timeSource_ ? timeSource_() : clock_.now()); }
 
 int WebAudio::lengthMs(const std::string& name) const {
   auto it = sounds_.find(name);

@@ -96,6 +96,8 @@ class WebAudio : public platform::AudioBackend {
   // Samples the AudioContext's clock against the page's; the page calls it each time it hands
   // the app control (a step, input), so that every start and stop of that turn is mapped alike.
   void sync();
+  // The player's time, which starts and stops are placed at (unset: the clock's).
+  void setTimeSource(std::function<rt::Instant()> now) { timeSource_ = std::move(now); }
   // The context's time (s) at the page's time `us`; -1 while the context is not running.
   double contextTimeAt(int64_t us) const;
   // The learner's recordings, handed to the page as AudioBuffers of their own.
@@ -142,6 +144,7 @@ class WebAudio : public platform::AudioBackend {
   void trim();
   std::map<std::string, Sound> sounds_;
   const rt::Clock& clock_;
+  std::function<rt::Instant()> timeSource_;
   bool mapped_ = false;
   double offsetSec_ = 0;  // the context's time less the page's clock, in seconds
   int64_t syncedUs_ = 0;
