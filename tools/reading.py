@@ -515,7 +515,19 @@ def spell(words, sounds=None):
                     if sounds is not None:
                         sounds.append(Sound(QALQALA_ECHO))
         parts.append("".join(out))
-    return " ".join(p for p in parts if p)
+    # a consonant merged across two words (مَنْ يَّقُوْلُ) is one sound: the engine would part
+    # the words with a break, so the two are written as one
+    said = ""
+    for w, p in zip(words, parts):
+        if not p:
+            continue
+        first = next((u for u in w if isinstance(u, C) and u.count > 0 or isinstance(u, V)), None)
+        joined = said and isinstance(first, C) and last is not None and last.ph == first.ph
+        said += ("" if joined or not said else " ") + p
+        last = next((u for u in reversed(w) if isinstance(u, C) and u.count > 0 or
+                     isinstance(u, V)), None)
+        last = last if isinstance(last, C) and not last.qalqala else None
+    return said
 
 
 # ------------------------------------------------------------------ texts

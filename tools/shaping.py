@@ -27,6 +27,8 @@ GRAIN = 512                 # WSOLA grain (23 ms): two to four periods of the vo
 HOP = GRAIN // 2
 SEEK = 160                  # how far a grain may move to continue the one before (7 ms)
 STEADY = 0.2                # the fifth at each end of a held sound is its transition: kept
+SOUNDING_DB = 30            # a held span's quieter ends than this below its peak are not held
+OVER = 1.25                 # a held span lasts its counts to this many times them
 
 # -- the emphatic colour: frequency maps (Hz -> Hz) of the spectral envelope
 VOWEL_WARP = ((0, 0), (500, 540), (800, 860), (1100, 960), (1600, 1260), (2300, 1900),
@@ -82,10 +84,13 @@ def lengthen(pcm, holds):
     knots = [(0.0, 0.0)]            # (input, output) where the map bends
     shift = 0.0
     for a, b, want in holds:
-        extra = want - (b - a)
-        if extra <= 0:
+        # a span is held in its steady middle; one the engine made too long is shortened
+        # there too, keeping its transitions
+        edge = STEADY if want > b - a else STEADY / 2
+        c0, c1 = a + edge * (b - a), b - edge * (b - a)
+        extra = max(want - (b - a), -0.9 * (c1 - c0))
+        if abs(extra) < 1:
             continue
-        c0, c1 = a + STEADY * (b - a), b - STEADY * (b - a)
         knots += [(c0, c0 + shift), (c1, c1 + shift + extra)]
         shift += extra
     if shift == 0:
@@ -232,11 +237,31 @@ def shape(pcm, sounds, events, short_count=None):
         raise ShapingError("no short vowel to measure a count by")
     regions = _merge([spans[i] for i, s in enumerate(sounds) if s.heavy])
     x = darken(pcm, regions) if regions else np.asarray(pcm, dtype=np.int16)
-    holds = [(spans[i], s.hold) for i, s in enumerate(sounds) if s.hold]
-    y, to_out = lengthen(x, [(a, b, int(round(counts * count))) for (a, b), (_, counts) in holds])
+    holds = [(_sounding(x, *spans[i]), s.hold) for i, s in enumerate(sounds) if s.hold]
+    y, to_out = lengthen(x, [(a, b, _wanted(b - a, counts * count))
+                             for (a, b), (_, counts) in holds])
     out = [(rule, counts, int(round(to_out(a))), int(round(to_out(b))))
            for (a, b), (rule, counts) in holds]
     return y, count, out
+
+
+def _sounding(x, a, b):
+    """The part of a phoneme's span that sounds: a nasal's span before a stop runs on into the
+    stop's silent closure, which is not held."""
+    step = RATE // 200                                  # 5 ms
+    if b - a < 4 * step:
+        return a, b
+    levels = [float(np.sqrt(np.mean(np.asarray(x[k:k + step], dtype=np.float64) ** 2)))
+              for k in range(a, b - step + 1, step)]
+    floor = max(levels) * 10 ** (-SOUNDING_DB / 20)
+    on = [k for k, v in enumerate(levels) if v >= floor]
+    return a + on[0] * step, min(b, a + (on[-1] + 1) * step)
+
+
+def _wanted(length, target):
+    """A held span's length: at least its counts, at most OVER times them (the engine lengthens
+    a stressed or final long vowel well past two counts)."""
+    return int(round(min(max(length, target), OVER * target)))
 
 
 def _merge(regions):

@@ -30,7 +30,7 @@ RATE = 22050
 PAUSE_S = 0.30          # between the parts of one clip (spelling, then the syllable)
 SPEEDS = {"ar": 120, "hi": 150}   # words per minute; slow enough for a beginner
 ENGINE_VERSION = "espeak-ng-2"    # part of every cache key: bump to resynthesise everything
-SHAPING_VERSION = "shaping-1"     # part of an Arabic utterance's key: bump when shaping.py changes
+SHAPING_VERSION = "shaping-4"     # part of an Arabic utterance's key: bump when shaping.py changes
 OGG_QUALITY = "1"
 ARABIC = (0x0600, 0x06FF), (0x0750, 0x077F), (0x08A0, 0x08FF), (0xFB50, 0xFDFF), (0xFE70, 0xFEFF)
 
@@ -198,10 +198,17 @@ class Speech:
         return self._inputs[key]
 
     def _tts_path(self, voice, text):
-        shaped = (SHAPING_VERSION,) if voice == "ar" else ()
+        # two Arabic texts may read alike and hold differently (لَا, لَآ): the holds key it too
+        shaped = (SHAPING_VERSION, self._holds_of(text)) if voice == "ar" else ()
         return os.path.join(self.cache, "tts", key_of(ENGINE_VERSION, self.engine, voice,
                                                       SPEEDS[voice], self.input_of(voice, text),
                                                       *shaped) + ".wav")
+
+    def _holds_of(self, text):
+        key = ("held", text)
+        if key not in self._inputs:
+            self._inputs[key] = repr([(s.ph, s.hold, s.heavy) for s in reading.plan(text)[1]])
+        return self._inputs[key]
 
     def phonemes_of(self, voice, text):
         """What the engine reported (`-x`) for the input of an utterance, clauses joined by a
@@ -273,7 +280,9 @@ class Speech:
                 with open(path[:-4] + ".json", encoding="utf-8") as f:
                     meta = json.load(f)
                 timing["count"] = meta["count"]
-                timing["held"] = [(r, c, a - i, b - i) for r, c, a, b in meta["held"]]
+                # the last sound's span runs on into the engine's pause: its speech ends at j
+                timing["held"] = [(r, c, max(0, a - i), min(b, j) - i)
+                                  for r, c, a, b in meta["held"]]
             self._pcm[path] = (trim(raw), timing)
         return self._pcm[path][0]
 
