@@ -291,6 +291,12 @@ def read_phrase(words, stop=True):
     _heavy_allah(out)
     flat = [(w_i, u) for w_i, w in enumerate(out) for u in w]
     _nasals(flat)
+    for (w_a, u), (w_b, nc) in zip(flat, flat[1:]):
+        # قُلْ لَّهُمْ: a sakin letter before its own letter doubled in the next word is the
+        # first half of that doubling
+        if w_a != w_b and isinstance(u, C) and isinstance(nc, C) and u.count == 1 and \
+                nc.count == 2 and u.ph == nc.ph:
+            nc.count = 1
     if stop:
         _stop(out)
     _madds(out)

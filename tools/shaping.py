@@ -99,7 +99,11 @@ def lengthen(pcm, holds):
     k_in = np.array([k[0] for k in knots] + [len(x)])
     k_out = np.array([k[1] for k in knots] + [n_out])
 
-    def to_in(t):
+    def to_in(t):                       # beyond either end the map goes on at slope one
+        if t < 0:
+            return float(t)
+        if t > n_out:
+            return float(len(x) + t - n_out)
         return float(np.interp(t, k_out, k_in))
 
     def to_out(t):

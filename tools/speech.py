@@ -30,7 +30,7 @@ RATE = 22050
 PAUSE_S = 0.30          # between the parts of one clip (spelling, then the syllable)
 SPEEDS = {"ar": 120, "hi": 150}   # words per minute; slow enough for a beginner
 ENGINE_VERSION = "espeak-ng-2"    # part of every cache key: bump to resynthesise everything
-SHAPING_VERSION = "shaping-4"     # part of an Arabic utterance's key: bump when shaping.py changes
+SHAPING_VERSION = "shaping-5"     # part of an Arabic utterance's key: bump when shaping.py changes
 OGG_QUALITY = "1"
 ARABIC = (0x0600, 0x06FF), (0x0750, 0x077F), (0x08A0, 0x08FF), (0xFB50, 0xFDFF), (0xFE70, 0xFEFF)
 
