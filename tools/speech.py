@@ -59,6 +59,14 @@ _CONSONANT = re.compile("[क-हक़-य़]़?$")
 _CV_LEEN = re.compile("^[क-हक़-य़]़?[ैौ]$")
 
 
+# Words whose written form the Hindi voice reads wrong whatever the rules above do: it drops a
+# vowel that the word keeps (murakkabaat, ja'alahu). Given as written here, they are said right.
+SAID_AS = {
+    "मुरक्कबात": "मुरक्कबआत",
+    "जअलहू": "जअलअ हू", "ख़लक़हू": "ख़लक़अ हू", "नसरहू": "नसरअ हू", "अख़ज़हू": "अख़ज़अ हू",
+}
+
+
 def leen_word(word):
     """बौ -> बव्, ऐनि -> अय्नि: the diphthong letters as a vowel and a consonant."""
     for a, b in LEEN_ALONE.items():
@@ -94,6 +102,7 @@ def _hindi_sentence(s, about_leen):
         example = about_leen and "जैसे" in [t for _, t in words[:j]] and _CV_LEEN.match(w)
         if (prev == "साकिन" and piece_end) or in_caption or example:
             w = leen_word(w)
+        w = SAID_AS.get(w, w)
         if in_caption and piece_end and _CONSONANT.search(w):
             last = caption[1]
             if len(last) >= 2 and last[-2] == "ज़बर" and (len(last) < 3 or last[-3] not in
