@@ -16,14 +16,16 @@ A text is read in three steps, each driven by the tables below:
 2. the phrase (`read_phrase`): words said together in one breath: hamzatul wasl said at the start
    and dropped inside, noon sakin and tanween (izhaar, idghaam with and without ghunna, iqlaab,
    ikhfaa), meem sakin, the ghunna of noon and meem with shadda, qalqala, the full (heavy) vowels
-   after the raised letters, and the stop at the end (final vowel dropped, two zabar said as a
-   long a, round ta as h).
-3. stress, one mark a word, and the spelling of the phonemes (`spell`).
+   after the raised letters and before them when they have no vowel, heavy ra, the longer madd
+   (muttasil, munfasil, lazim), and the stop at the end (final vowel dropped, two zabar said as
+   a long a, round ta as h).
+3. stress, one mark a word, and the spelling of the phonemes (`spell`), with a Sound for each
+   phoneme (`plan`): what the builder holds, by the count, and which emphatic letter it darkens.
 
-What the engine cannot make is approximated here, in the phonemes, and named in
-content/README.md: a ghunna or an ikhfaa is the nasal (or the merged consonant) held longer, not
-a nasalised vowel; the longer madd is the long vowel said twice over; qalqala is the engine's
-shortest schwa.
+The engine does not hold sounds: a ghunna, ikhfaa, idghaam or iqlaab (2 counts) and a madd (2,
+4 or 6) are spelt as the plain phonemes and marked on their Sounds; tools/shaping.py makes them
+last their counts in the audio. What the engine cannot make at all is named in
+content/README.md: a nasalised vowel, the hidden noon, qalqala beyond its shortest schwa.
 """
 import re
 import unicodedata
