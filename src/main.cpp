@@ -1,32 +1,19 @@
-// dravilo: the command line, the choice of backend and the run.
-#include <unistd.h>
-
-#include <cmath>
+// dravilo: the command line and the choice of backend (a window, the tour, the headless
+// driver); what each does is the backend's and the app's own.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <future>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <SDL.h>
-
 #include "app/app.h"
-#include "content/pack.h"
+#include "app/tour.h"
 #include "driver/driver.h"
-#include "platform/files.h"
-#include "platform/sdl/fonts.h"
-#include "platform/sdl/offscreen.h"
-#include "platform/sdl/runner.h"
-#include "platform/sdl/services.h"
-#include "runtime/clip.h"
-#include "runtime/clock.h"
-#include "runtime/player.h"
+#include "platform/sdl/desktop.h"
 #include "shell/learner.h"
 
 #ifndef DRAVILO_VERSION
@@ -145,98 +132,24 @@ std::string packDir(const Args& a) {
   return (fs::path(programDir()) / "pack").string();
 }
 
-// SDL's per-user folder, else (no HOME) a private folder of this user's; empty when neither.
-std::string defaultDataDir() {
-  if (char* p = SDL_GetPrefPath("Dravilo", "Dravilo_free")) {
-    std::string s = p;
-    SDL_free(p);
-    return s;
-  }
-  std::string why;
-  if (auto dir = platform::privateDataFolder("dravilo-data", &why)) return dir->string() + "/";
-  std::fprintf(stderr, "dravilo: no folder for the app's data: %s\n", why.c_str());
-  return {};
-}
-
-// The book: the main timeline's child `mcCon`, else the main timeline itself.
-rt::Clip* bookOf(rt::Player& player) {
-  auto* root = dynamic_cast<rt::Clip*>(player.root());
-  if (!root) return nullptr;
-  if (auto* b = root->child<rt::Clip>("mcCon")) return b;
-  return root;
-}
-
-// Shows the book: the main timeline at its label "main" (when it has one).
-void showBook(rt::Player& player) {
-  auto* root = dynamic_cast<rt::Clip*>(player.root());
-  if (!root) return;
-  for (auto& [f, l] : root->symbol()->labels)
-    if (l == "main") {
-      root->gotoAndStop(std::string("main"));
-      return;
-    }
-}
-
-// The pages of the book as the pack places it: the frames of the main timeline's `mcCon`, else
-// of the main timeline itself.
-int bookPages(const rt::Library& lib) {
-  auto root = lib.find(lib.root);
-  if (!root) return 0;
-  if (auto book = lib.find(lib.symbolOfInstance(lib.root, "mcCon"))) return book->frames;
-  return root->frames;
-}
-
-void openPage(app::App& run, rt::Player& player, int page) {
-  if (run.gotoPage(page)) return;
-  if (auto* b = bookOf(player); b && b != player.root()) b->gotoAndStop(page);
-}
-
-// A picture scaled down by averaging the pixels each target pixel covers.
-platform::Image shrink(const platform::Image& src, int w, int h) {
-  platform::Image out;
-  out.width = w;
-  out.height = h;
-  out.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
-  for (int y = 0; y < h; ++y) {
-    int y0 = y * src.height / h, y1 = std::max(y0 + 1, (y + 1) * src.height / h);
-    for (int x = 0; x < w; ++x) {
-      int x0 = x * src.width / w, x1 = std::max(x0 + 1, (x + 1) * src.width / w);
-      unsigned sum[4] = {0, 0, 0, 0}, n = 0;
-      for (int yy = y0; yy < y1; ++yy)
-        for (int xx = x0; xx < x1; ++xx) {
-          const uint8_t* p = &src.rgba[(static_cast<size_t>(yy) * src.width + xx) * 4];
-          for (int k = 0; k < 4; ++k) sum[k] += p[k];
-          ++n;
-        }
-      uint8_t* d = &out.rgba[(static_cast<size_t>(y) * w + x) * 4];
-      for (int k = 0; k < 4; ++k) d[k] = static_cast<uint8_t>(sum[k] / n);
-    }
-  }
-  return out;
-}
-
+// The headless driver: pictures for `shot` from the pack's fonts when it loads (the driver
+// reports a pack it cannot load in its own words).
 int runHeadless(const Args& a) {
-  sdl::initTextAndImages();
+  const std::string pack = packDir(a);
   std::shared_ptr<rt::Library> probe;
-  std::string pack = packDir(a);
-  sdl::Assets assets{pack, {}};
   try {
-    probe = content::loadPack(pack);
-    assets = sdl::assetsOf(*probe);
+    probe = app::loadLibrary(pack);
   } catch (const std::exception&) {
-    // The driver reports a pack it cannot load in its own words.
   }
-  sdl::Fonts fonts(assets);
-  sdl::OffscreenRenderer renderer(fonts);
-  sdl::SdlTextMetrics metrics(fonts);
+  sdl::Pictures pictures = probe ? sdl::Pictures(*probe) : sdl::Pictures(pack, {});
   driver::Options o;
   o.pack = pack;
   o.dataDir = a.dataDir;
   o.script = a.script;
   o.captureFile = a.captureFile;
   o.settings = a.settings;
-  o.renderer = &renderer;
-  o.text = &metrics;
+  o.renderer = &pictures.renderer();
+  o.text = &pictures.text();
   if (a.script == "-") return driver::run(o, std::cin, std::cout);
   std::ifstream in(a.script);
   if (!in) {
@@ -247,8 +160,6 @@ int runHeadless(const Args& a) {
 }
 
 int runTour(const Args& a) {
-  sdl::initTextAndImages();
-  app::App run;  // outlives the player below
   std::shared_ptr<rt::Library> lib;
   try {
     lib = app::loadLibrary(packDir(a));
@@ -256,159 +167,51 @@ int runTour(const Args& a) {
     std::fprintf(stderr, "dravilo: %s\n", e.what());
     return 1;
   }
-  std::error_code ec;
-  fs::create_directories(a.tour, ec);
-  sdl::Fonts fonts(sdl::assetsOf(*lib));
-  sdl::OffscreenRenderer renderer(fonts);
-  sdl::SdlTextMetrics metrics(fonts);
-  rt::ManualClock clock;
-  clock.setWallBase(1767258000000);
-  rt::Platform p;
-  p.renderer = &renderer;
-  p.text = &metrics;
-  // Pictures only: the tour runs without the app's services.
-  app::StartOptions so;
-  so.settings = a.settings;
-  auto started = app::start(run, clock, p, platform::Services{}, lib, so);
-  rt::Player& player = *started;
-  auto wait = [&](int ms) {
-    clock.advance(std::chrono::milliseconds(ms));
-    player.advanceTo(clock.now());
-  };
-  wait(300);
-  showBook(player);
-  // The book fades in over a second.
-  wait(1500);
-  rt::Clip* book = bookOf(player);
-  int pages = book ? book->totalFrames() : 1;
-  int W = static_cast<int>(lib->stageW), H = static_cast<int>(lib->stageH);
-  const int cols = std::min(10, std::max(1, pages)), tw = W / 5, th = H / 5, gap = 6;
-  int rows = (pages + cols - 1) / cols;
-  platform::Image sheet;
-  sheet.width = cols * (tw + gap) + gap;
-  sheet.height = rows * (th + gap) + gap;
-  sheet.rgba.assign(static_cast<size_t>(sheet.width) * sheet.height * 4, 0);
-  for (size_t i = 0; i < sheet.rgba.size(); i += 4) {
-    sheet.rgba[i] = sheet.rgba[i + 1] = sheet.rgba[i + 2] = 48;
-    sheet.rgba[i + 3] = 255;
-  }
-  int written = 0;
-  for (int n = 1; n <= pages; ++n) {
-    openPage(run, player, n);
-    wait(250);
-    auto img = player.renderStage(W, H);
-    if (!img) continue;
-    char name[32];
-    std::snprintf(name, sizeof name, "page-%02d.png", n);
-    if (renderer.writePng(*img, (fs::path(a.tour) / name).string())) ++written;
-    platform::Image t = shrink(*img, tw, th);
-    int ox = gap + ((n - 1) % cols) * (tw + gap), oy = gap + ((n - 1) / cols) * (th + gap);
-    for (int y = 0; y < th; ++y)
-      std::copy_n(&t.rgba[static_cast<size_t>(y) * tw * 4], static_cast<size_t>(tw) * 4,
-                  &sheet.rgba[(static_cast<size_t>(oy + y) * sheet.width + ox) * 4]);
-  }
-  std::string contact = (fs::path(a.tour) / "contact.png").string();
-  bool ok = renderer.writePng(sheet, contact);
-  std::printf("tour: %d pages in %s (page-01.png ... page-%02d.png), contact sheet %s\n", written,
-              fs::absolute(a.tour).string().c_str(), pages, ok ? fs::absolute(contact).string().c_str() : "not written");
-  return written == pages && ok ? 0 : 1;
+  sdl::Pictures pictures(*lib);
+  app::TourOptions o;
+  o.dir = a.tour;
+  o.settings = a.settings;
+  return app::tour(lib, pictures.renderer(), &pictures.text(), o);
 }
 
-int runApp(const Args& a) {
-  sdl::RunOptions o;
-  o.dataDir = a.dataDir.empty() ? defaultDataDir() : a.dataDir;
-  if (o.dataDir.empty()) return 1;
-  o.mute = a.mute;
-  o.captureFile = a.captureFile;
-  o.needDisplay = a.screenshot.empty();
-  {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    o.dialogProgram = ec ? "/proc/self/exe" : self.string();
-  }
-  if (const char* geo = std::getenv("DRAVILO_WINDOW"); geo && *geo) std::sscanf(geo, "%dx%d", &o.windowW, &o.windowH);
-  // The pack loads on a worker while the window opens; the player is made here once both are done.
-  std::string pack = packDir(a);
-  app::App run;  // outlives the runner's player
-  auto loading = std::async(std::launch::async, [pack] { return app::loadLibrary(pack); });
-  o.start = [&run, settings = a.settings](rt::Clock& clock, const rt::Platform& p, const platform::Services& s,
-                   std::shared_ptr<rt::Library> lib) {
-    // A device that slept does not replay the frames it missed.
-    app::StartOptions so;
-    so.maxCatchUp = std::chrono::milliseconds(250);
-    so.settings = settings;
-    return app::start(run, clock, p, s, std::move(lib), so);
-  };
-  sdl::AppRunner runner(nullptr, o);
-  bool window = runner.openWindow();
-  std::shared_ptr<rt::Library> lib;
-  try {
-    lib = loading.get();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "dravilo: %s\n", e.what());
-    return 1;
-  }
-  if (a.page && *a.page > bookPages(*lib)) {
-    std::fprintf(stderr, "dravilo: --page %d: the book has %d pages\n", *a.page, bookPages(*lib));
-    return 2;
-  }
-  if (!window || !runner.boot(lib)) return 1;
-  if (std::getenv("DRAVILO_REPORT_FIRST_FRAME")) {
-    // For the start-up benchmark: when the first frame is on screen, say so and stop.
-    runner.onFirstFrame = [&runner] {
-      struct timespec ts;
-      clock_gettime(CLOCK_MONOTONIC, &ts);
-      std::printf("first-frame %lld\n", static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000);
-      std::fflush(stdout);
-      runner.player().requestExit();
-    };
-  }
-  auto& player = runner.player();
-  using std::chrono::milliseconds;
-  // Steps of the run at their times from its start, in order: open the book, open the page,
-  // take the screenshot.
-  struct Step {
-    rt::Instant at;
-    std::function<void()> run;
-  };
-  const rt::Instant t0 = runner.clock().now();
-  std::vector<Step> steps;
-  if (a.page) {
-    steps.push_back({t0 + milliseconds(300), [&player] { showBook(player); }});
-    steps.push_back({t0 + milliseconds(400), [&, page = *a.page] { openPage(run, player, page); }});
-  }
-  bool shotAsked = false;
-  if (!a.screenshot.empty())
-    steps.push_back({t0 + milliseconds(a.page ? 2200 : 1500), [&] {
-                       runner.window().captureNext();
-                       shotAsked = true;
-                     }});
-  size_t next = 0;
-  while (runner.step(50)) {
-    const rt::Instant now = runner.clock().now();
-    if (shotAsked) {
-      if (auto pic = runner.window().lastStagePicture()) {
-        bool ok = runner.offscreen().writePng(*pic, a.screenshot);
-        std::printf("screenshot: %s (%dx%d)\n", a.screenshot.c_str(), pic->width, pic->height);
-        return ok ? 0 : 1;
-      }
+int runWindow(const Args& a) {
+  sdl::WindowRun w;
+  w.dataDir = a.dataDir;
+  w.mute = a.mute;
+  w.captureFile = a.captureFile;
+  const std::string pack = packDir(a);
+  w.load = [pack] { return app::loadLibrary(pack); };
+  w.check = [page = a.page](const rt::Library& lib) -> std::optional<int> {
+    if (page && *page > app::App::pageCount(lib)) {
+      std::fprintf(stderr, "dravilo: --page %d: the book has %d pages\n", *page, app::App::pageCount(lib));
+      return 2;
     }
-    while (next < steps.size() && now >= steps[next].at) steps[next++].run();
-  }
-  return 0;
+    return std::nullopt;
+  };
+  app::StartOptions so;
+  // A device that slept does not replay the frames it missed.
+  so.maxCatchUp = std::chrono::milliseconds(250);
+  so.settings = a.settings;
+  so.page = a.page.value_or(0);
+  w.start = [so](rt::Clock& clock, const platform::Backend& backend, std::shared_ptr<rt::Library> lib) {
+    return std::make_unique<app::Run>(clock, backend, std::move(lib), so);
+  };
+  w.screenshot = a.screenshot;
+  w.screenshotAfterMs = a.page ? 2200 : 1500;
+  return sdl::runWindow(w);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The exit confirmation's own process (see sdl::ChildMessageBox).
-  if (argc > 1 && std::string(argv[1]) == sdl::kMessageBoxArg) return sdl::messageBoxMain(argc, argv);
+  // The exit confirmation's own process.
+  if (sdl::isMessageBoxCall(argc, argv)) return sdl::messageBoxMain(argc, argv);
   Args a;
   if (auto code = parse(argc, argv, a)) return *code;
   try {
     if (a.headless) return runHeadless(a);
     if (!a.tour.empty()) return runTour(a);
-    return runApp(a);
+    return runWindow(a);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dravilo: %s\n", e.what());
     return 1;

@@ -6,17 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "app/app.h"
 #include "content/pack.h"
-#include "driver/live.h"
+#include "driver/commands.h"
 #include "platform/files.h"
 #include "platform/web/web.h"
 #include "runtime/player.h"
 #include "runtime/text_field.h"
-#include "app/app.h"
 
 namespace {
 
-struct WebApp {
+// The browser's backend and the run on it; the page keeps the time, so the driver's `wait` and
+// `drag` go back to the page to carry out.
+struct WebApp : driver::PlatformRecords {
   web::BrowserClock clock;
   web::CanvasPainter painter;
   web::LocalStoreProvider stores;
@@ -27,22 +29,20 @@ struct WebApp {
   web::PageCapture capture;
   std::unique_ptr<web::WebAudio> audio;
   std::shared_ptr<rt::Library> lib;
-  std::unique_ptr<app::App> run;  // this run's state: declared before the player, outlives it
-  std::unique_ptr<rt::Player> player;
-  driver::LiveApp live;
+  std::unique_ptr<app::Run> run;
+  rt::Player* player = nullptr;
+  driver::Host host{[this] { return run.get(); }, *this};
   rt::Instant nextNoteCheck{};
   bool exitReported = false;
   bool firstFrame = false;
 
-  void boot() {
-    // A new run: its own state, the classes linked with it.
-    run = std::make_unique<app::App>();
-    rt::Platform p;
-    p.audio = audio.get();
-    p.log = &services;
-    p.text = &painter;
-    p.renderer = &painter;
-    platform::Services s;
+  platform::Backend backend() {
+    platform::Backend b;
+    b.runtime.audio = audio.get();
+    b.runtime.log = &services;
+    b.runtime.text = &painter;
+    b.runtime.renderer = &painter;
+    platform::Services& s = b.services;
     s.stores = &stores;
     s.dialog = &dialog;
     s.notifications = notes.get();
@@ -52,14 +52,39 @@ struct WebApp {
     s.browser = &services;
     s.keepAwake = &services;
     s.capture = &capture;
+    b.restarting = [this] {
+      player = nullptr;
+      dialog.answerOpen("");
+      stores.closeAll();
+    };
+    return b;
+  }
+
+  void boot() {
     services.keepAwake(true);
     // A tab that was hidden does not replay the frames it missed.
     app::StartOptions o;
     o.maxCatchUp = std::chrono::milliseconds(250);
-    player = app::start(*run, clock, p, s, lib, o);
+    run = std::make_unique<app::Run>(clock, backend(), lib, o);
+    booted();
+  }
+  // After each boot, the first and each restart.
+  void booted() {
+    player = &run->player();
     painter.invalidate();
     exitReported = false;
   }
+
+  // What the page did, for the driver's `state` and `answer`.
+  nlohmann::json sounds() override { return audio->audible(); }
+  nlohmann::json dialog() override { return dialog.open(); }
+  std::optional<bool> answer(const std::string& text) override {
+    if (dialog.open().is_null()) return std::nullopt;
+    return dialog.answerOpen(text);
+  }
+  nlohmann::json opened() override { return services.opened.is_null() ? nlohmann::json::array() : services.opened; }
+  nlohmann::json shared() override { return services.shared.is_null() ? nlohmann::json::array() : services.shared; }
+  nlohmann::json mail() override { return services.mail.is_null() ? nlohmann::json::array() : services.mail; }
 };
 
 WebApp* g = nullptr;
@@ -105,46 +130,6 @@ EMSCRIPTEN_KEEPALIVE int dravilo_start(const char* packDir, const char* soundBas
     a->notes = std::make_unique<web::PageNotifications>(a->stores, a->clock);
     // The store page the rate button opens when the app names no id of its own, as on the desktop.
     a->rate = std::make_unique<web::PageRatePrompt>(a->stores, a->dialog, a->services, a->clock, "Dravilo_free");
-    WebApp* self = a.get();
-    a->live.player = [self] { return self->player.get(); };
-    a->live.app = [self] { return self->run.get(); };
-    a->live.restart = [self] {
-      self->player.reset();
-      self->run.reset();
-      self->dialog.answerOpen("");
-      self->audio->stopAll();
-      self->stores.closeAll();
-      self->boot();
-    };
-    a->live.platformState = [self] {
-      nlohmann::json s;
-      s["sounds"] = self->audio->audible();
-      s["dialog"] = self->dialog.open();
-      nlohmann::json notes = nlohmann::json::array();
-      int64_t base = self->clock.wallMs() - rt::sinceStartMs(self->clock.now());
-      for (auto& n : self->notes->pending())
-        notes.push_back({{"id", n.id},
-                         {"due", n.dueMs - base},
-                         {"title", n.title},
-                         {"message", n.message},
-                         {"action", n.action}});
-      s["notifications"] = notes;
-      s["opened"] = self->services.opened.is_null() ? nlohmann::json::array() : self->services.opened;
-      s["shared"] = self->services.shared.is_null() ? nlohmann::json::array() : self->services.shared;
-      s["mail"] = self->services.mail.is_null() ? nlohmann::json::array() : self->services.mail;
-      return s;
-    };
-    a->live.answer = [self](const std::string& text) -> std::optional<bool> {
-      if (self->dialog.open().is_null()) return std::nullopt;
-      return self->dialog.answerOpen(text);
-    };
-    a->live.shot = [self](const std::string& file) -> nlohmann::json {
-      if (file.empty()) return {{"error", "shot needs a file name"}};
-      auto& lib = *self->lib;
-      auto img = self->player->renderStage(static_cast<int>(lib.stageW), static_cast<int>(lib.stageH));
-      if (!img || !self->painter.writePng(*img, file)) return {{"error", "cannot write " + file}};
-      return {{"shot", file}, {"width", img->width}, {"height", img->height}};
-    };
     a->boot();
     g = a.release();
     return 1;
@@ -274,7 +259,9 @@ EMSCRIPTEN_KEEPALIVE const char* dravilo_command(const char* line) {
     return answerText.c_str();
   }
   if (g->player) g->audio->sync();
-  nlohmann::json a = driver::liveCommand(g->live, line);
+  nlohmann::json a = g->host.command(line);
+  // A restart made a new player.
+  if (g->run && g->player != &g->run->player()) g->booted();
   answerText.clear();
   if (a.is_array()) {
     for (auto& x : a) answerText += (answerText.empty() ? "" : "\n") + answerLine(x);

@@ -37,11 +37,17 @@ class LiveApp {
  public:
   LiveApp(const std::string& pack, const std::string& dataDir, bool mute = false) {
     auto lib = content::loadPack(pack);
-    run_.link(*lib);
     std::filesystem::remove_all(dataDir);
     sdl::RunOptions o;
     o.dataDir = dataDir;
     o.mute = mute;
+    o.start = [this](rt::Clock& clock, const platform::Backend& backend, std::shared_ptr<rt::Library> l) {
+      app::StartOptions so;
+      so.maxCatchUp = std::chrono::milliseconds(250);
+      auto r = std::make_unique<app::Run>(clock, backend, std::move(l), so);
+      run_ = r.get();
+      return r;
+    };
     runner_ = std::make_unique<sdl::AppRunner>(lib, o);
   }
 
@@ -72,7 +78,7 @@ class LiveApp {
     auto* root = dynamic_cast<rt::Clip*>(player().root());
     if (root) root->gotoAndStop(std::string("main"));
   }
-  rt::Clip* book() { return run_.state().THIS() ? run_.state().THIS()->book() : nullptr; }
+  rt::Clip* book() { return run_ && run_->app().state().THIS() ? run_->app().state().THIS()->book() : nullptr; }
   int pages() {
     rt::Clip* b = book();
     return b ? b->totalFrames() : 0;
@@ -82,7 +88,7 @@ class LiveApp {
     return b ? b->currentFrame() : 0;
   }
   void gotoPage(int n) {
-    if (!run_.gotoPage(n) && book()) book()->gotoAndStop(n);
+    if (!run_->app().gotoPage(n) && book()) book()->gotoAndStop(n);
   }
   rt::DisplayObject* find(const std::string& path) { return driver::findPath(player(), path); }
 
@@ -138,7 +144,7 @@ class LiveApp {
   }
 
  private:
-  app::App run_;  // outlives the runner's player
+  app::Run* run_ = nullptr;  // the runner's
   std::unique_ptr<sdl::AppRunner> runner_;
   rt::Instant lastDue_{};
 };

@@ -91,19 +91,69 @@ bool App::gotoPage(int page) {
   return true;
 }
 
-std::unique_ptr<rt::Player> start(App& run, rt::Clock& clock, const rt::Platform& platform,
-                                  const platform::Services& services, std::shared_ptr<rt::Library> lib,
-                                  const StartOptions& o) {
-  run.state().services = services;
-  run.link(*lib);
-  auto player = std::make_unique<rt::Player>(clock, platform, std::move(lib));
-  player->setMaxCatchUp(o.maxCatchUp);
-  run.state().runOn(player.get());
-  player->boot(o.root);
+void App::showBook() {
+  auto* root = state_.player() ? dynamic_cast<rt::Clip*>(state_.player()->root()) : nullptr;
+  if (root && root->frameOfLabel("main") > 0) root->gotoAndStop(std::string("main"));
+}
+
+rt::Clip* App::book() const {
+  auto* root = state_.player() ? dynamic_cast<rt::Clip*>(state_.player()->root()) : nullptr;
+  if (!root) return nullptr;
+  if (auto* b = root->child<rt::Clip>("mcCon")) return b;
+  return root;
+}
+
+void App::openPage(int page) {
+  if (gotoPage(page)) return;
+  if (auto* b = book(); b && b != state_.player()->root()) b->gotoAndStop(page);
+}
+
+int App::pageCount(const rt::Library& lib) {
+  auto root = lib.find(lib.root);
+  if (!root) return 0;
+  if (auto book = lib.find(lib.symbolOfInstance(lib.root, "mcCon"))) return book->frames;
+  return root->frames;
+}
+
+Run::Run(rt::Clock& clock, platform::Backend backend, std::shared_ptr<rt::Library> lib, StartOptions o)
+    : clock_(clock), backend_(std::move(backend)), lib_(std::move(lib)), options_(std::move(o)) {
+  boot();
+}
+
+Run::~Run() { stop(); }
+
+void Run::boot() {
+  app_ = std::make_unique<App>(options_.config);
+  AppState& state = app_->state();
+  state.services = backend_.services;
+  app_->link(*lib_);
+  player_ = std::make_unique<rt::Player>(clock_, backend_.runtime, lib_);
+  player_->setMaxCatchUp(options_.maxCatchUp);
+  state.runOn(player_.get());
+  player_->boot(options_.root);
   // The start screen has read the stored settings; these go over them for this run.
-  for (auto& [name, value] : o.settings) run.state().settings.set(name, value);
-  if (!o.settings.empty()) run.state().applySettings();
-  return player;
+  for (auto& [name, value] : options_.settings) state.settings.set(name, value);
+  if (!options_.settings.empty()) state.applySettings();
+  if (options_.page > 0) {
+    const int page = options_.page;
+    App* app = app_.get();
+    rt::Scheduler& s = player_->scheduler();
+    s.after(nullptr, std::chrono::milliseconds(300), [app] { app->showBook(); });
+    s.after(nullptr, std::chrono::milliseconds(400), [app, page] { app->openPage(page); });
+  }
+}
+
+void Run::stop() {
+  player_.reset();
+  if (app_) app_->state().runOn(nullptr);
+  app_.reset();
+}
+
+void Run::restart() {
+  stop();
+  if (backend_.restarting) backend_.restarting();
+  if (auto* a = backend_.runtime.audio) a->stopAll();
+  boot();
 }
 
 std::shared_ptr<rt::Library> loadLibrary(const std::string& dir, const platform::AssetReader& assets) {

@@ -57,7 +57,7 @@ json pagesOf(rt::Player& p) {
   return out;
 }
 
-json run(Host& host, const std::string& cmd, const std::vector<std::string>& w, const std::string& rest) {
+json act(Host& host, const std::string& cmd, const std::vector<std::string>& w, const std::string& rest) {
   auto needArgs = [&](size_t n) {
     if (w.size() < n + 1) throw std::runtime_error("needs " + std::to_string(n) + " argument(s)");
   };
@@ -66,9 +66,10 @@ json run(Host& host, const std::string& cmd, const std::vector<std::string>& w, 
     if (!toNumber(w[i], v)) throw std::runtime_error("'" + w[i] + "' is not a number");
     return v;
   };
-  rt::Player* p = host.hostPlayer();
-  if (!p) return error("the app is not running");
-  app::App* run = host.hostApp();
+  app::Run* running = host.run();
+  if (!running) return error("the app is not running");
+  rt::Player* p = &running->player();
+  app::App* run = &running->app();
   if (cmd == "state") {
     json s = run ? run->stateJson() : json::object();
     s["t"] = round2(p->nowMs());
@@ -79,7 +80,7 @@ json run(Host& host, const std::string& cmd, const std::vector<std::string>& w, 
     return s;
   }
   if (cmd == "restart") {
-    host.restart();
+    running->restart();
     return nullptr;
   }
   if (p->exitRequested()) return error("the app has exited; only state and restart act");
@@ -108,7 +109,7 @@ json run(Host& host, const std::string& cmd, const std::vector<std::string>& w, 
     double x1 = number(1), y1 = number(2), x2 = number(3), y2 = number(4);
     double ms = w.size() > 5 ? number(5) : 200;
     if (ms < 0) throw std::runtime_error("a drag takes a time of 0 ms or more");
-    return host.carryDrag(x1, y1, x2, y2, ms);
+    return host.drag(x1, y1, x2, y2, ms);
   }
   if (cmd == "key") {
     needArgs(1);
@@ -132,11 +133,11 @@ json run(Host& host, const std::string& cmd, const std::vector<std::string>& w, 
     needArgs(1);
     double ms = number(1);
     if (ms < 0) return error("wait takes 0 ms or more");
-    return host.carryWait(ms);
+    return host.wait(ms);
   }
   if (cmd == "answer") {
     needArgs(1);
-    auto r = host.answer(rest == "-" ? "" : rest);
+    auto r = host.records().answer(rest == "-" ? "" : rest);
     if (!r) return error("no dialog is open");
     if (!*r) return error("the dialog has no button '" + rest + "'");
     return nullptr;
@@ -200,7 +201,63 @@ json describe(rt::DisplayObject& o, const std::string& path) {
   return j;
 }
 
-json command(Host& host, const std::string& raw) {
+json Host::wait(double ms) {
+  if (!advance) return {{"wait", ms}};
+  advance(ms);
+  return nullptr;
+}
+
+json Host::drag(double x1, double y1, double x2, double y2, double ms) {
+  if (!advance) return {{"drag", {x1, y1, x2, y2, ms}}};
+  rt::Player* p = &run()->player();
+  p->pointerDown(x1, y1);
+  for (int i = 1; i <= 10; ++i) {
+    advance(ms / 10);
+    // A restart or an exit meanwhile ends the drag where it is.
+    if (!run() || &run()->player() != p || p->exitRequested()) return nullptr;
+    p->pointerMove(x1 + (x2 - x1) * i / 10, y1 + (y2 - y1) * i / 10);
+  }
+  p->pointerUp(x2, y2);
+  return nullptr;
+}
+
+json Host::platformState() {
+  json s = json::object();
+  s["sounds"] = records_.sounds();
+  s["dialog"] = records_.dialog();
+  json notes = json::array();
+  if (app::Run* r = run()) {
+    // Due in ms of the run's clock.
+    const rt::Clock& clock = r->clock();
+    const int64_t base = clock.wallMs() - rt::sinceStartMs(clock.now());
+    if (auto* n = r->backend().services.notifications)
+      for (auto& note : n->pending())
+        notes.push_back({{"id", note.id},
+                         {"due", note.dueMs - base},
+                         {"title", note.title},
+                         {"message", note.message},
+                         {"action", note.action}});
+  }
+  s["notifications"] = notes;
+  s["opened"] = records_.opened();
+  s["shared"] = records_.shared();
+  s["mail"] = records_.mail();
+  return s;
+}
+
+json Host::shot(const std::string& file) {
+  if (file.empty()) return json{{"error", "shot needs a file name"}};
+  app::Run* r = run();
+  rt::StageRenderer* renderer = r ? r->backend().runtime.renderer : nullptr;
+  if (!renderer) return json{{"error", "no renderer on this platform"}};
+  const rt::Library& lib = r->library();
+  auto img = r->player().renderStage(static_cast<int>(lib.stageW), static_cast<int>(lib.stageH));
+  if (!img || !renderer->writePng(*img, file)) return json{{"error", "cannot write " + file}};
+  return json{{"shot", file}, {"width", img->width}, {"height", img->height}};
+}
+
+json Host::command(const std::string& raw) {
+  Host& host = *this;
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   std::istringstream ss(line);
@@ -211,7 +268,7 @@ json command(Host& host, const std::string& raw) {
   std::string rest = line.substr(std::min(line.size(), line.find(cmd) + cmd.size()));
   if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
   try {
-    return run(host, cmd, w, rest);
+    return act(host, cmd, w, rest);
   } catch (const std::exception& e) {
     return error(cmd + ": " + e.what());
   }

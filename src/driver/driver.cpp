@@ -27,7 +27,7 @@ int run(const Options& o, std::istream& in, std::ostream& out) {
   }
   std::string text;
   while (std::getline(in, text)) {
-    json answer = command(*session, text);
+    json answer = session->command(text);
     if (answer.is_array()) {
       // `pages` answers one object a line.
       for (auto& a : answer) out << line(a) << '\n';

@@ -17,33 +17,26 @@
 namespace driver {
 
 // The app on the headless backend: a virtual clock and recording platform services that carry
-// on across restarts, and the app itself, which does not: each boot makes a new run with its own
+// on across restarts, and the app's run, which does not: each boot makes a new run with its own
 // state.
-class Session : public Host {
+class Session {
  public:
   explicit Session(const Options& o);
   ~Session();
 
   void boot();
-  rt::Player& player() { return *player_; }
+  rt::Player& player() { return run_->player(); }
   // This run of the app and the state its screens share.
-  app::App& app() { return *app_; }
-  bool exited() const { return player_ && player_->exitRequested(); }
+  app::App& app() { return run_->app(); }
+  app::Run& run() { return *run_; }
+  bool exited() const { return run_ && run_->player().exitRequested(); }
+  // Quits and starts again on the same data folder (`restart`).
+  void restart() { run_->restart(); }
   // Advances the virtual clock, running frames, timers, tweens and sound in order.
   void wait(double ms);
   // One line of the driver language, answered.
-  nlohmann::json command(const std::string& line) { return driver::command(*this, line); }
+  nlohmann::json command(const std::string& line) { return host_.command(line); }
   nlohmann::json state() { return command("state"); }
-
-  // Where the driver's commands act.
-  rt::Player* hostPlayer() override { return player_.get(); }
-  app::App* hostApp() override { return app_.get(); }
-  void restart() override;
-  nlohmann::json carryWait(double ms) override;
-  nlohmann::json carryDrag(double x1, double y1, double x2, double y2, double ms) override;
-  nlohmann::json platformState() override;
-  std::optional<bool> answer(const std::string& text) override;
-  nlohmann::json shot(const std::string& file) override;
 
   headless::RecordingAudio& audio() { return audio_; }
   headless::RecordingDialog& dialog() { return dialog_; }
@@ -54,6 +47,22 @@ class Session : public Host {
   platform::FileCapture& capture() { return *capture_; }
 
  private:
+  // What the recording services saw, for the driver's `state` and `answer`.
+  class Records : public PlatformRecords {
+   public:
+    explicit Records(Session& s) : s_(s) {}
+    nlohmann::json sounds() override;
+    nlohmann::json dialog() override;
+    std::optional<bool> answer(const std::string& text) override;
+    nlohmann::json opened() override;
+    nlohmann::json shared() override;
+    nlohmann::json mail() override;
+
+   private:
+    Session& s_;
+  };
+  platform::Backend backend();
+
   Options opts_;
   rt::ManualClock clock_;
   headless::RecordingAudio audio_{clock_};
@@ -63,9 +72,9 @@ class Session : public Host {
   std::unique_ptr<platform::FileStoreProvider> stores_;
   std::unique_ptr<platform::FileCapture> capture_;
   std::shared_ptr<rt::Library> library_;
-  // The run goes before its state: the player is declared after the app.
-  std::unique_ptr<app::App> app_;
-  std::unique_ptr<rt::Player> player_;
+  std::unique_ptr<app::Run> run_;
+  Records records_{*this};
+  Host host_;
 };
 
 }  // namespace driver

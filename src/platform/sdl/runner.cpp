@@ -36,7 +36,8 @@ bool invisibleVideo() {
 AppRunner::AppRunner(std::shared_ptr<rt::Library> lib, RunOptions o) : lib_(std::move(lib)), o_(std::move(o)) {}
 
 AppRunner::~AppRunner() {
-  player_.reset();
+  run_.reset();
+  bare_.reset();
   rate_.reset();
   services_.reset();
   notes_.reset();
@@ -103,7 +104,8 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
   rate_ = std::make_unique<SdlRatePrompt>(modal_, stores_.get(), services_.get(), clock_, window_->sdl(),
                                           o_.storeAppId, o_.dialogProgram);
 
-  rt::Platform p;
+  platform::Backend b;
+  rt::Platform& p = b.runtime;
   p.audio = audio_.get();
   p.log = services_.get();
   // The microphone: a WAV file when one is given (tests), else the capture device.
@@ -117,7 +119,7 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
   }
   p.text = metrics_.get();
   p.renderer = offscreen_.get();
-  platform::Services s;
+  platform::Services& s = b.services;
   s.stores = stores_.get();
   s.dialog = dialog_.get();
   s.notifications = notes_.get();
@@ -129,21 +131,21 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
   s.capture = capture_.get();
   services_->keepAwake(true);
   if (o_.start) {
-    player_ = o_.start(clock_, p, s, lib_);
+    run_ = o_.start(clock_, b, lib_);
   } else {
     // A bare player on the library's root (benchmarks).
-    player_ = std::make_unique<rt::Player>(clock_, p, lib_);
+    bare_ = std::make_unique<rt::Player>(clock_, p, lib_);
     // A device that slept does not replay the frames it missed.
-    player_->setMaxCatchUp(std::chrono::milliseconds(250));
-    player_->boot(o_.root ? o_.root() : nullptr);
+    bare_->setMaxCatchUp(std::chrono::milliseconds(250));
+    bare_->boot(o_.root ? o_.root() : nullptr);
   }
   return true;
 }
 
 bool AppRunner::step(int maxWaitMs) {
-  if (quit_ || player_->exitRequested()) return false;
+  if (quit_ || player().exitRequested()) return false;
   const rt::Instant now = clock_.now();
-  const rt::Instant next = player_->nextDue();
+  const rt::Instant next = player().nextDue();
   const auto ahead = std::chrono::ceil<std::chrono::milliseconds>(next - now).count();
   int waitMs = static_cast<int>(std::clamp<int64_t>(ahead, 0, maxWaitMs));
   SDL_Event e;
@@ -152,31 +154,31 @@ bool AppRunner::step(int maxWaitMs) {
     // While a dialog is up the window is modal: only quitting and redrawing reach it.
     const bool held = (dialog_->waiting() || rate_->waiting()) && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT &&
                       e.type != SDL_RENDER_TARGETS_RESET && e.type != SDL_RENDER_DEVICE_RESET;
-    if (!held && input_->handle(e, *player_) == Input::Result::Quit) quit_ = true;
+    if (!held && input_->handle(e, player()) == Input::Result::Quit) quit_ = true;
     if (onEvent) onEvent(e);
     got = SDL_PollEvent(&e) != 0;
   }
   if (quit_) return false;
   dialog_->poll();
   rate_->poll();
-  player_->advanceTo(clock_.now());
+  player().advanceTo(clock_.now());
   if (modal_.run()) {
     // A modal window held the loop; what it started runs from now on.
     window_->invalidate();
-    player_->advanceTo(clock_.now());
+    player().advanceTo(clock_.now());
   }
-  input_->followFocus(*player_);
+  input_->followFocus(player());
   if (clock_.now() >= nextNoteCheck_) {
     notes_->deliverDue();
     nextNoteCheck_ = clock_.now() + std::chrono::seconds(1);
   }
-  if (window_->present(player_->drawList(), player_->stage().color) && !firstFrame_) {
+  if (window_->present(player().drawList(), player().stage().color) && !firstFrame_) {
     firstFrame_ = true;
     // With the first frame on screen, the sounds are decoded behind it.
     audio_->preloadInBackground();
     if (onFirstFrame) onFirstFrame();
   }
-  return !quit_ && !player_->exitRequested();
+  return !quit_ && !player().exitRequested();
 }
 
 void AppRunner::run() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/input.h"
@@ -57,11 +58,9 @@ struct RunOptions {
   std::string captureFile;
   // The main timeline to boot instead of the library's root symbol (benchmarks).
   std::function<std::shared_ptr<rt::DisplayObject>()> root;
-  // Composes the run on the window's platform and services (the app's start); none: a bare
-  // player on `root` or the library's root.
-  std::function<std::unique_ptr<rt::Player>(rt::Clock&, const rt::Platform&, const platform::Services&,
-                                            std::shared_ptr<rt::Library>)>
-      start;
+  // Composes the run on the window's parts (the app's run); none: a bare player on `root` or
+  // the library's root.
+  std::function<std::unique_ptr<platform::Run>(rt::Clock&, const platform::Backend&, std::shared_ptr<rt::Library>)> start;
 };
 
 // One run of the app in a window: SDL, the window, the mixer, the desktop services, the real
@@ -86,7 +85,7 @@ class AppRunner {
   // Runs steps until the app exits.
   void run();
 
-  rt::Player& player() { return *player_; }
+  rt::Player& player() { return run_ ? run_->player() : *bare_; }
   Window& window() { return *window_; }
   MixerAudio& audio() { return *audio_; }
   RealClock& clock() { return clock_; }
@@ -115,7 +114,8 @@ class AppRunner {
   std::unique_ptr<DesktopServices> services_;
   std::unique_ptr<SdlRatePrompt> rate_;
   std::unique_ptr<platform::CaptureService> capture_;
-  std::unique_ptr<rt::Player> player_;
+  std::unique_ptr<platform::Run> run_;
+  std::unique_ptr<rt::Player> bare_;
   rt::Instant nextNoteCheck_{};
   bool firstFrame_ = false;
   bool quit_ = false;
