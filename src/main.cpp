@@ -14,7 +14,6 @@
 #include "app/tour.h"
 #include "driver/driver.h"
 #include "platform/sdl/desktop.h"
-#include "shell/learner.h"
 
 #ifndef DRAVILO_VERSION
 #define DRAVILO_VERSION "0"
@@ -34,8 +33,8 @@ const char* kUsage =
     "  --page N           open the book at page N\n"
     "  --mute             no sound\n"
     "  --setting NAME=VALUE\n"
-    "                     a learner's setting for this run: speed=1|0.75|0.5,\n"
-    "                     repeatGap=0|1000|2000|item (may be given more than once)\n"
+    "                     a learner's setting for this run, as the settings sheet offers it\n"
+    "                     (speed=0.75, repeatGap=item; may be given more than once)\n"
     "  --screenshot FILE  run briefly, save the stage as shown in the window as PNG, and quit\n"
     "  --tour DIR         save every page of the book as DIR/page-NN.png and a contact sheet\n"
     "                     DIR/contact.png, without a window\n"
@@ -76,8 +75,7 @@ std::optional<int> parse(int argc, char** argv, Args& a) {
       if (!value(nv)) return usageError("--setting needs NAME=VALUE");
       auto eq = nv.find('=');
       if (eq == std::string::npos) return usageError("--setting needs NAME=VALUE, not '" + nv + "'");
-      LearnerSettings check;
-      if (auto err = check.set(nv.substr(0, eq), nv.substr(eq + 1))) return usageError("--setting: " + *err);
+      // Checked against the pack's settings once it is loaded.
       a.settings.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
     } else if (s == "--tour") {
       if (!value(a.tour)) return usageError("--tour needs a folder");
@@ -141,6 +139,8 @@ int runHeadless(const Args& a) {
     probe = app::loadLibrary(pack);
   } catch (const std::exception&) {
   }
+  if (probe)
+    if (auto err = app::checkSettings(*probe, a.settings)) return usageError("--setting: " + *err);
   sdl::Pictures pictures = probe ? sdl::Pictures(*probe) : sdl::Pictures(pack, {});
   driver::Options o;
   o.pack = pack;
@@ -167,6 +167,7 @@ int runTour(const Args& a) {
     std::fprintf(stderr, "dravilo: %s\n", e.what());
     return 1;
   }
+  if (auto err = app::checkSettings(*lib, a.settings)) return usageError("--setting: " + *err);
   sdl::Pictures pictures(*lib);
   app::TourOptions o;
   o.dir = a.tour;
@@ -181,7 +182,8 @@ int runWindow(const Args& a) {
   w.captureFile = a.captureFile;
   const std::string pack = packDir(a);
   w.load = [pack] { return app::loadLibrary(pack); };
-  w.check = [page = a.page](const rt::Library& lib) -> std::optional<int> {
+  w.check = [page = a.page, settings = a.settings](const rt::Library& lib) -> std::optional<int> {
+    if (auto err = app::checkSettings(lib, settings)) return usageError("--setting: " + *err);
     if (page && *page > app::App::pageCount(lib)) {
       std::fprintf(stderr, "dravilo: --page %d: the book has %d pages\n", *page, app::App::pageCount(lib));
       return 2;

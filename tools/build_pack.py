@@ -20,6 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import contract as C  # noqa: E402
 import layout as L  # noqa: E402
+import settings  # noqa: E402
 import speech as SP  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -525,7 +526,8 @@ def main(argv=None):
             "fonts": {r: "fonts/" + os.path.basename(p) for r, p in FONTS.items()},
             "sounds": {k: b.sounds_meta[k] for k in sorted(b.sounds_meta)},
             "symbols": {k: b.symbols[k] for k in sorted(b.symbols)},
-            "tables": {**C.tables(), "chapters": chapter_table(book, b.page_labels)},
+            "tables": {**C.tables(), "chapters": chapter_table(book, b.page_labels),
+                       "settings": settings.table(book.ui)},
         }
         with open(os.path.join(tmp, "scene.json"), "w", encoding="utf-8") as f:
             json.dump(scene, f, ensure_ascii=False, indent=None, separators=(",", ":"))

@@ -21,6 +21,7 @@ from concurrent.futures import ThreadPoolExecutor
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import contract as C  # noqa: E402
 import reading  # noqa: E402
+import settings  # noqa: E402
 
 SILENCE_RMS = 60          # 16-bit units; espeak-ng speech is in the thousands
 DECODE_RATE = 8000
@@ -1040,6 +1041,7 @@ def check(path, audio=True, jobs=None, quran=None):
     check_basics(pack)
     check_tables(pack)
     check_main(pack)
+    settings.check(pack, pack.err)
     check_tracks(pack)
     check_book(pack)
     check_screens(pack)

@@ -8,6 +8,7 @@ import math
 
 import contract as C
 import layout as L
+import settings
 import speech as SP
 from content_model import ContentError, chart_item, parts_of
 
@@ -274,7 +275,7 @@ def main_timeline(b, ui):
           L.place("mcAlifSnd", 0, 0, "mcAlifBaTaSnd", **f12),
           L.place("mcPageDialog", 0, 0, "mcPageDialog", visible=False, **f12)]
     # the learner's settings: a button in the top bar and the sheet it opens
-    pl += settings_sheet(b, ui, f12)
+    pl += settings.sheet(b, ui, f12, pill, SETTINGS_X)
     b.sym("main", frames=C.MAIN_FRAMES, labels=dict(C.MAIN_LABELS),
           actions={1: "stop", 12: "stop"}, placements=pl)
     # the alphabet track: one segment per letter
@@ -290,55 +291,6 @@ def main_timeline(b, ui):
 
 
 SETTINGS_X = 118   # the settings button, right of the back button in the top bar
-
-
-def settings_sheet(b, ui, frames):
-    """The settings button of the top bar and the sheet it opens (hidden at first): the speed
-    and the pause before a repeat, each a row of radio choices (a ring the app fills in)."""
-    t = ui["learner"]
-    btn, _ = pill(b, "main.btnSettings", t["settings"], w=100, style="bar", size=22)
-    close, _ = pill(b, "mcSettings.btnClose", t["close"], w=200)
-    x0, pw = 40, W - 80
-
-    def choice(name, label, font, w):
-        return b.sym(name, kind="button", placements=[
-            L.rect(w, 96, L.TILE, r=16, stroke=L.TILE_EDGE, sw=2),
-            L.circle(18, "#ffffff", 38, 48, stroke=L.BAR, sw=4),
-            L.text(label, font, 30 if font == "latin" else 26, L.INK, 74, 24, w - 80, 48,
-                   align="left", mouse=False)])
-
-    b.sym("mcSettings.mcBg", placements=[L.rect(W, C.STAGE_H, "#00000088")])
-    y = 300
-    pl = [L.place("mcSettings.mcBg", 0, 0, "mcBg"),
-          L.rect(pw, 720, "#fffaf0", x=x0, y=y, r=24, stroke=L.BAR, sw=4),
-          L.centred_text(t["title"], "hindi", L.HEAD, x0, y + 20, pw, 70, 40, mouse=False)]
-    y += 110
-    pl.append(L.text(t["speed"], "hindi", 32, L.HEAD, x0 + 30, y, pw - 60, 50, align="left",
-                     mouse=False))
-    y += 60
-    cw = (pw - 60 - 2 * 16) / 3
-    speeds = []
-    for i, label in enumerate(t["speeds"]):
-        s = choice(f"mcSettings.speed{i}", label, "latin", cw)
-        speeds.append(L.place(s, i * (cw + 16), 0, f"btnSpeed{i}"))
-    b.sym("mcSettings.speeds", placements=speeds)
-    pl.append(L.place("mcSettings.speeds", x0 + 30, y, "mcSpeed"))
-    y += 96 + 40
-    pl.append(L.text(t["gap"], "hindi", 32, L.HEAD, x0 + 30, y, pw - 60, 50, align="left",
-                     mouse=False))
-    y += 60
-    gw = (pw - 60 - 16) / 2
-    gaps = []
-    for i, label in enumerate(t["gaps"]):
-        s = choice(f"mcSettings.gap{i}", label, "hindi", gw)
-        gaps.append(L.place(s, (i % 2) * (gw + 16), (i // 2) * (96 + 16), f"btnGap{i}"))
-    b.sym("mcSettings.gaps", placements=gaps)
-    pl.append(L.place("mcSettings.gaps", x0 + 30, y, "mcGap"))
-    y += 2 * 96 + 16 + 50
-    pl.append(L.place(close, x0 + (pw - 200) / 2, y, "btnClose"))
-    b.sym("mcSettings", placements=pl)
-    return [L.place(btn, SETTINGS_X, 16, "btnSettings", **frames),
-            L.place("mcSettings", 0, 0, "mcSettings", visible=False, **frames)]
 
 
 def page_dialog(b, ui):

@@ -32,6 +32,7 @@ class LoopToggle : public rt::Clip {
 }  // namespace
 
 void App::link(rt::Library& lib) {
+  state_.settings = LearnerSettings(SettingsTable::read(lib));
   linkWithState<Belmaro>(lib, lib.root, state_);
   std::string loop = lib.symbolOfInstance(lib.root, "mcLoop");
   if (!loop.empty()) linkWithState<LoopToggle>(lib, loop, state_);
@@ -66,8 +67,9 @@ nlohmann::json App::stateJson() const {
   for (size_t i = 1; i < state_.arrBookMe.size(); ++i)
     if (state_.arrBookMe[i]) marks.push_back(i);
   s["bookmarks"] = marks;
-  s["speed"] = state_.settings.speed;
-  s["repeatGap"] = state_.settings.repeatGapJson();
+  // Each of the learner's settings by its name.
+  const json settings = state_.settings.toJson();
+  for (auto& [name, value] : settings.items()) s[name] = value;
   // Record and compare: the length of the current model item's last recording.
   int rec = lessons::recordingMsOfModel(state_);
   s["recording"] = rec >= 0 ? json(rec) : json(nullptr);
@@ -154,6 +156,14 @@ void Run::restart() {
   if (backend_.restarting) backend_.restarting();
   if (auto* a = backend_.runtime.audio) a->stopAll();
   boot();
+}
+
+std::optional<std::string> checkSettings(const rt::Library& lib,
+                                         const std::vector<std::pair<std::string, std::string>>& settings) {
+  LearnerSettings check(SettingsTable::read(lib));
+  for (auto& [name, value] : settings)
+    if (auto err = check.set(name, value)) return err;
+  return std::nullopt;
 }
 
 std::shared_ptr<rt::Library> loadLibrary(const std::string& dir, const platform::AssetReader& assets) {

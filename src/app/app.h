@@ -101,6 +101,11 @@ class Run : public platform::Run {
   std::unique_ptr<rt::Player> player_;
 };
 
+// The first of `settings` (NAME, VALUE) that the pack's settings table does not offer, in words;
+// none when it offers them all.
+std::optional<std::string> checkSettings(const rt::Library& lib,
+                                         const std::vector<std::pair<std::string, std::string>>& settings);
+
 // Loads the pack in `dir` through `assets`, as every backend does (PackError when it cannot).
 std::shared_ptr<rt::Library> loadLibrary(const std::string& dir,
                                          const platform::AssetReader& assets = platform::fileAssets());

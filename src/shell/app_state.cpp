@@ -52,7 +52,7 @@ void AppState::playIntoChannel(const rt::Sound& s) { SndChannel = s.play(audio()
 
 void AppState::applySettings() {
   // The gap after a repeat is read where a track repeats; the speed acts in the player.
-  if (player_) player_->setSpeechSpeed(settings.speed);
+  if (player_) player_->setSpeechSpeed(settings.speed());
 }
 
 namespace {
@@ -92,7 +92,7 @@ void AppState::loadLearner() {
   if (learner.loaded()) return;
   std::shared_ptr<platform::Store> store;
   if (auto* stores = services.stores) store = stores->open(Const::SHARED_OBJ_NAME);
-  settings = learner.load(std::move(store));
+  settings.read(learner.load(std::move(store)));
   applySettings();
 }
 

@@ -89,7 +89,7 @@ struct AppState {
   // The pause button: the book's tracks and heading clips to rest, then everything silenced.
   void stopAllHandler();
 
-  // The learner's settings (speed, the gap after a repeat).
+  // The learner's settings (speed, the gap after a repeat), as the pack's table offers them.
   LearnerSettings settings;
   // Puts the settings into effect wherever they act (the player's speech speed, the repeats).
   void applySettings();

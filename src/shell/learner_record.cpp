@@ -26,14 +26,14 @@ nlohmann::json LearnerRecord::readHeard(const std::optional<nlohmann::json>& v) 
   return out;
 }
 
-LearnerSettings LearnerRecord::load(std::shared_ptr<platform::Store> store) {
+nlohmann::json LearnerRecord::load(std::shared_ptr<platform::Store> store) {
   store_ = std::move(store);
   loaded_ = true;
-  if (!store_) return {};
+  if (!store_) return nullptr;
   lastPage_ = readLastPage(store_->get(LAST_PAGE_KEY), pageCount_);
   heard_ = readHeard(store_->get(HEARD_KEY));
   auto s = store_->get(SETTINGS_KEY);
-  return s ? LearnerSettings::fromJson(*s) : LearnerSettings{};
+  return s ? *s : nlohmann::json(nullptr);
 }
 
 void LearnerRecord::save(const std::string& key, nlohmann::json value) {

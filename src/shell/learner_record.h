@@ -35,9 +35,9 @@ class LearnerRecord {
   const std::vector<ChapterItems>& chapters() const { return chapters_; }
   int pageCount() const { return pageCount_; }
 
-  // Reads the record from `store` (null: nothing is kept, the defaults hold). The settings read
-  // are returned.
-  LearnerSettings load(std::shared_ptr<platform::Store> store);
+  // Reads the record from `store` (null: nothing is kept, the defaults hold). The settings as
+  // stored are returned (null when none are), for LearnerSettings::read.
+  nlohmann::json load(std::shared_ptr<platform::Store> store);
   bool loaded() const { return loaded_; }
 
   // The last page opened (0 when none is known).

@@ -1,25 +1,8 @@
 #include "ui/settings_sheet.h"
 
-#include <iterator>
-
 namespace ui {
 
-namespace {
-
-// Puts the buttons btnPREFIX0.. of `holder` into `group`; a choice sets `name` to the value of
-// its button.
-void fill(RadioButtonGroup& group, rt::Container* holder, const char* prefix, size_t count,
-          const std::shared_ptr<rt::DisplayObject>& owner) {
-  if (!holder) return;
-  for (size_t i = 0; i < count; ++i)
-    if (auto* b = holder->child<rt::Clip>(prefix + std::to_string(i))) group.add(*b, owner);
-}
-
-}  // namespace
-
-SettingsSheet::SettingsSheet(std::shared_ptr<const rt::Symbol> s, AppState& app)
-    : rt::Clip(std::move(s)), app_(app), speed_(std::make_unique<RadioButtonGroup>("speed")),
-      gap_(std::make_unique<RadioButtonGroup>("repeatGap")) {
+SettingsSheet::SettingsSheet(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
   addFrameScript(1, [this] {
     stop();
     wire();
@@ -28,16 +11,26 @@ SettingsSheet::SettingsSheet(std::shared_ptr<const rt::Symbol> s, AppState& app)
 
 void SettingsSheet::wire() {
   auto me = self();
-  fill(*speed_, child<rt::Container>("mcSpeed"), "btnSpeed", std::size(SPEEDS), me);
-  fill(*gap_, child<rt::Container>("mcGap"), "btnGap", std::size(GAPS), me);
-  auto choose = [this](RadioButtonGroup& g, const char* name, const char* const* values) {
-    const RadioButton* chosen = g.selection();
-    if (!chosen) return;
-    for (size_t i = 0; i < g.buttons().size(); ++i)
-      if (g.buttons()[i].get() == chosen) app_.changeSetting(name, values[i]);
-  };
-  speed_->on(rt::ev::CLICK, "chooseSpeed", [this, choose](rt::Event&) { choose(*speed_, "speed", SPEEDS); }, me);
-  gap_->on(rt::ev::CLICK, "chooseGap", [this, choose](rt::Event&) { choose(*gap_, "repeatGap", GAPS); }, me);
+  if (!table_) table_ = app_.settings.table();
+  const SettingsTable* table = table_.get();
+  if (!table) return;
+  if (groups_.empty())
+    for (const auto& s : table->settings) groups_.push_back(std::make_unique<RadioButtonGroup>(s.name));
+  for (size_t k = 0; k < table->settings.size(); ++k) {
+    const SettingsTable::Setting& s = table->settings[k];
+    RadioButtonGroup& g = *groups_[k];
+    // The buttons BUTTON0.. of the holder, one a value; a choice sets the setting to its value.
+    if (auto* holder = child<rt::Container>(s.group))
+      for (size_t i = 0; i < s.choices.size(); ++i)
+        if (auto* b = holder->child<rt::Clip>(s.button + std::to_string(i))) g.add(*b, me);
+    g.on(rt::ev::CLICK, "choose:" + s.name, [this, &g, &s](rt::Event&) {
+      for (size_t i = 0; i < g.buttons().size() && i < s.choices.size(); ++i)
+        if (g.buttons()[i].get() == g.selection()) {
+          const nlohmann::json& v = s.choices[i].value;
+          app_.changeSetting(s.name, v.is_string() ? v.get<std::string>() : v.dump());
+        }
+    }, me);
+  }
   if (auto* c = childByName("btnClose")) c->on(rt::ev::TAP, "closeSettings", [this](rt::Event&) { close(); }, me);
   if (auto* bg = childByName("mcBg")) bg->on(rt::ev::TAP, "closeSettings", [this](rt::Event&) { close(); }, me);
   if (auto* top = parent())
@@ -46,13 +39,14 @@ void SettingsSheet::wire() {
 }
 
 void SettingsSheet::showChoices() {
-  const LearnerSettings& s = app_.settings;
-  for (size_t i = 0; i < std::size(LearnerSettings::kSpeeds); ++i)
-    if (s.speed == LearnerSettings::kSpeeds[i]) speed_->select(i);
-  size_t g = 0;
-  if (s.gap == LearnerSettings::Gap::Fixed) g = s.gapMs == 2000 ? 2 : 1;
-  if (s.gap == LearnerSettings::Gap::Item) g = 3;
-  gap_->select(g);
+  const SettingsTable* table = table_.get();
+  if (!table) return;
+  for (size_t k = 0; k < table->settings.size() && k < groups_.size(); ++k) {
+    const SettingsTable::Setting& s = table->settings[k];
+    const nlohmann::json now = app_.settings.value(s.name);
+    for (size_t i = 0; i < s.choices.size(); ++i)
+      if (s.choices[i].value == now) groups_[k]->select(i);
+  }
 }
 
 void SettingsSheet::open() {

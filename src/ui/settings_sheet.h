@@ -1,11 +1,12 @@
 #pragma once
 // The learner's settings sheet (`mcSettings` on the book state, hidden at first), opened by the
-// top bar's `btnSettings`: the speed (`mcSpeed`: btnSpeed0..2 for 1, 0.75, 0.5) and the pause
-// before a repeat (`mcGap`: btnGap0..3 for off, 1 s, 2 s, as long as the item), each a group
-// of radio choices. A choice is kept in the store and put into effect at once; `btnClose`, a
-// tap beside the sheet, or Back closes it.
+// top bar's `btnSettings`: for each setting of the pack's settings table, a group of radio
+// choices (the row's holder, its buttons BUTTON0, BUTTON1, ... for its values in order). A
+// choice is kept in the store and put into effect at once; `btnClose`, a tap beside the sheet,
+// or Back closes it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/clip.h"
 #include "shell/app_state.h"
@@ -21,16 +22,14 @@ class SettingsSheet : public rt::Clip {
   void open();
   void close();
 
-  // The setting values of the choices, in the order of their buttons.
-  static constexpr const char* SPEEDS[] = {"1", "0.75", "0.5"};
-  static constexpr const char* GAPS[] = {"off", "1000", "2000", "item"};
-
  private:
   void wire();
   void showChoices();
 
   AppState& app_;
-  std::unique_ptr<RadioButtonGroup> speed_, gap_;
+  std::shared_ptr<const SettingsTable> table_;
+  // One group for each setting of the table, in its order.
+  std::vector<std::unique_ptr<RadioButtonGroup>> groups_;
 };
 
 }  // namespace ui

@@ -225,6 +225,15 @@ def entry_unrestricted(scene, _):
     placement(scene, "mcPageDialog", "txtPage")["text"]["restrict"] = ""
 
 
+def settings_button_gone(scene, _):
+    holder = placement(scene, "mcSettings", "mcGap")["symbol"]
+    sym(scene, holder)["placements"] = [p for p in sym(scene, holder)["placements"] if p.get("name") != "btnGap3"]
+
+
+def settings_default_not_offered(scene, _):
+    scene["tables"]["settings"][0]["default"] = 2
+
+
 def wiring_row_changed(scene, _):
     row = next(r for r in scene["tables"]["controllers"] if r["name"] == "m13py")
     row["wires"][0]["arg"] = "mcSound2"
@@ -259,6 +268,8 @@ class CheckerFindsFaults(unittest.TestCase):
         (tiles_overlap, "mc10/btnCon1/btn1 overlaps mc10/btnCon1/btn2"),
         (tile_under_the_bar, "m12co/btnCon1/btn1 runs under the top or bottom bar"),
         (wiring_row_changed, "tables: table controllers differs from the contract's"),
+        (settings_button_gone, "mcSettings: mcGap/btnGap3 (repeatGap = item) is missing"),
+        (settings_default_not_offered, "setting speed: its default is not one of its values"),
     ]
 
     def test_each_fault_is_named(self):
