@@ -526,7 +526,9 @@ def main(argv=None):
             "fonts": {r: "fonts/" + os.path.basename(p) for r, p in FONTS.items()},
             "sounds": {k: b.sounds_meta[k] for k in sorted(b.sounds_meta)},
             "symbols": {k: b.symbols[k] for k in sorted(b.symbols)},
-            "tables": {**C.tables(), "chapters": chapter_table(book, b.page_labels),
+            "tables": {**C.tables(C.controller_pages(b.page_pl),
+                                  next((pg["_n"] for pg in book.pages if pg.get("kind") == "last"), None)),
+                       "chapters": chapter_table(book, b.page_labels),
                        "settings": settings.table(book.ui)},
         }
         with open(os.path.join(tmp, "scene.json"), "w", encoding="utf-8") as f:

@@ -20,6 +20,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import contract as C  # noqa: E402
+import kinds as K  # noqa: E402
 import reading  # noqa: E402
 import settings  # noqa: E402
 
@@ -274,43 +275,34 @@ def check_tracks(pack):
                 pack.err(where, f"has {pack.frames(clip)} frames, ends at {end}")
 
 
+def book_pages(pack):
+    """controller -> the pages it stands on, and the last page (its role in the pack's table)."""
+    book = pack.sym(C.BOOK_SYMBOL) or {}
+    roles = (pack.scene.get("tables") or {}).get("pageRoles") or {}
+    return C.controller_pages(book.get("placements", [])), roles.get("last")
+
+
 def check_tables(pack):
-    """The pack carries the contract's wiring tables, and each wiring row agrees with what the
-    contract says of its controller (containers and their tracks, buttons, sounds, indicators,
-    sub-heading labels)."""
-    want = C.tables()
+    """The pack carries the tables the app reads, as the contract's rows and the book's pages
+    give them."""
     got = pack.scene.get("tables")
     if got is None:
         pack.err("tables", "the pack has no wiring tables")
         return
-    for name, table in want.items():
+    pages_of, last = book_pages(pack)
+    if not last:
+        pack.err("tables", "the page roles name no last page")
+    for name, table in C.tables(pages_of, last).items():
         if got.get(name) != table:
             pack.err("tables", f"table {name} differs from the contract's")
-    for ctl, row in C.WIRING.items():
-        where = f"wiring {ctl}"
-        c = C.CONTROLLERS.get(ctl)
-        if c is None:
-            pack.err(where, "is not a controller of the contract")
-            continue
-        for w in row["wires"]:
-            inst, act, arg = w["instance"], w["act"], w["arg"]
-            if act == "segment":
-                if c["containers"].get(inst) != arg:
-                    pack.err(where, f"{inst} plays {arg}, the contract's containers say "
-                             f"{c['containers'].get(inst)}")
-                if w["clip"] and C.INDICATORS.get(ctl) != (w["clip"], inst):
-                    pack.err(where, f"indicator {w['clip']} of {inst} is not in the contract's indicators")
-                continue
-            if inst not in c["buttons"] and inst not in c["page"]:
-                pack.err(where, f"{inst} is not among the controller's buttons")
-            if act in ("single", "board", "boardHolds", "headReplay") and arg not in c["sounds"]:
-                pack.err(where, f"{inst} plays {arg}, which is not among the controller's sounds")
-            if act == "subHeading" and w["clip"] == "no1":
-                start = arg if arg else 2
-                if start not in C.NO1_STARTS.get(ctl, []):
-                    pack.err(where, f"{inst} starts no1 at {start!r}, which the contract's starts lack")
-        if row["narration"] and row["narration"] != c["narration"]:
-            pack.err(where, f"narration {row['narration']} differs from the controller's {c['narration']}")
+
+
+def scrolling_controller(pack, n):
+    """The controller on page n whose content scrolls, or None."""
+    for name, pages in book_pages(pack)[0].items():
+        if n in pages and C.scrolls(name):
+            return name
+    return None
 
 
 def check_book(pack):
@@ -326,6 +318,7 @@ def check_book(pack):
         if acts.get(n) != "stop":
             pack.err(page_where(pack, n), "the book must hold on every page (\"stop\")")
             break
+    _, last = book_pages(pack)
     for n in range(1, C.PAGE_COUNT + 1):
         where = page_where(pack, n)
         kids = pack.children(book, n)
@@ -334,39 +327,16 @@ def check_book(pack):
             pack.err(where, "mcBookMe is missing")
         elif n == 1:
             check_bookmark_bar(pack, n, where, bar["symbol"])
-        if n in C.SCROLL_PAGES:
+        scroller = scrolling_controller(pack, n)
+        if scroller:
             for inst in ("clip", "mcMask"):
                 if inst not in kids:
                     pack.err(where, f"{inst} is missing (a scrolling page)")
-            if kids.get("clip", {}).get("symbol") != C.SCROLL_PAGES[n]:
-                pack.err(where, f"clip must be {C.SCROLL_PAGES[n]}")
-        if n == C.PAGE_COUNT:
-            for inst, what in C.LAST_PAGE_CHILDREN.items():
-                p = kids.get(inst)
-                if not p:
-                    pack.err(where, f"{inst} is missing")
-                elif what == "button" and pack.kind_of(p) != "button":
-                    pack.err(where, f"{inst} must be a button")
-                elif what != "button" and p.get("symbol") != what:
-                    pack.err(where, f"{inst} must be symbol {what}")
+            if kids.get("clip", {}).get("symbol") != scroller:
+                pack.err(where, f"clip must be {scroller}")
+        if n == last:
+            K.get("last", where).check(K.Check(pack, sys.modules[__name__], n, where, page_kids=kids))
         check_page_controllers(pack, n, where, book)
-    # the index: one button per chapter, each to a page label
-    idx = pack.children("mcIndexChapter")
-    btns = idx.get("mcChaptersBtn")
-    if not btns:
-        pack.err("page 1", "clip/mcChaptersBtn is missing")
-    else:
-        chapter_btns = pack.children(btns["symbol"])
-        for inst, p in chapter_btns.items():
-            if pack.kind_of(p) != "button":
-                continue
-            label = C.button_label(inst)
-            if label not in labels:
-                pack.err("page 1", f"clip/mcChaptersBtn/{inst} opens \"{label}\", which no page "
-                         "carries")
-        if "btn" + C.GAME_LABEL[1:] not in chapter_btns:
-            pack.err("page 1", f"clip/mcChaptersBtn has no button for the game "
-                     f"(btn{C.GAME_LABEL[1:]})")
 
 
 def page_tracks(pack, kids):
@@ -384,13 +354,6 @@ def check_page_controllers(pack, n, where, book):
     for ctl in placed:
         if ctl in C.CONTROLLERS:
             check_controller(pack, n, where, ctl, kids, tracks)
-        elif ctl in C.REPLAYING_HEADINGS:
-            frame, _ = C.REPLAYING_HEADINGS[ctl]
-            need_children(pack, where, ctl, ["mcHead"], path=f"{ctl}/")
-            if pack.frames(ctl) < frame:
-                pack.err(where, f"{ctl} needs at least {frame} frames")
-        elif ctl in C.SPEAKING_PICTURE and pack.frames(ctl) < 2:
-            pack.err(where, f"{ctl} needs a frame 2")
     head = kids.get("mcHeadSnd")
     if head:
         clip = head.get("symbol")
@@ -413,16 +376,18 @@ def check_page_controllers(pack, n, where, book):
 
 
 def check_controller(pack, n, where, ctl, page_kids, tracks):
-    entry = C.CONTROLLERS[ctl]
+    """What every controller needs (its row's containers, buttons, clips, sounds and shared
+    clips), then what its kind needs (tools/kinds/)."""
+    entry = C.needs(ctl)
     kids = pack.children(ctl)
-    path = f"{ctl}/" if n not in C.SCROLL_PAGES else "clip/"
+    ctx = K.Check(pack, sys.modules[__name__], n, where, ctl, kids, page_kids, tracks)
+    path = ctx.path()
     for inst in list(entry["containers"]) + entry["buttons"] + entry["clips"]:
         if inst not in kids:
             pack.err(where, f"{path}{inst} is missing")
     for inst in entry["buttons"]:
         p = kids.get(inst)
-        if p and inst not in ("mcSubTitle", "mcIcon", "mcHead_1") and \
-                pack.kind_of(p) != "button":
+        if p and inst not in C.OWN_CLIPS and pack.kind_of(p) != "button":
             pack.err(where, f"{path}{inst} must be a button")
     for inst in entry["page"]:
         if inst not in page_kids:
@@ -430,6 +395,7 @@ def check_controller(pack, n, where, ctl, page_kids, tracks):
     for sname in entry["sounds"]:
         if sname not in pack.sounds:
             pack.err(where, f"{ctl} plays sound {sname}, which is not packaged")
+    indicator = C.indicator(ctl)
     for cont, track_inst in entry["containers"].items():
         p = kids.get(cont)
         if not p:
@@ -446,120 +412,22 @@ def check_controller(pack, n, where, ctl, page_kids, tracks):
             if C.button_label(b) not in labels:
                 pack.err(where, f"{path}{cont}/{b} plays \"{C.button_label(b)}\", which "
                          f"{track_inst} ({track}) lacks")
-        if ctl in C.INDICATORS and C.INDICATORS[ctl][1] == cont:
-            ind = kids.get(C.INDICATORS[ctl][0])
+        if indicator and indicator[1] == cont:
+            ind = kids.get(indicator[0])
             if ind:
                 il = pack.labels(ind["symbol"])
                 for b in buttons:
                     if C.button_label(b) not in il:
-                        pack.err(where, f"{path}{C.INDICATORS[ctl][0]} lacks "
-                                 f"\"{C.button_label(b)}\"")
+                        pack.err(where, f"{path}{indicator[0]} lacks \"{C.button_label(b)}\"")
     no1 = page_kids.get("no1")
-    for start in C.NO1_STARTS.get(ctl, []):
+    for start in C.no1_starts(ctl):
         if not no1:
             break
         if start == 2:
             continue
         if start not in pack.labels(no1["symbol"]):
             pack.err(where, f"no1 lacks the label \"{start}\" that {ctl} starts")
-    if ctl in C.QUESTION_PAGES:
-        for inst in C.QUESTION_BUTTONS + ["btnHead"]:
-            if inst in kids and pack.kind_of(kids[inst]) != "button":
-                pack.err(where, f"{path}{inst} must be a button")
-    if ctl in ("mcCharsForms", "mcCharsExtraForms"):
-        check_inner_book(pack, where, ctl, kids)
-    if ctl in C.DRILLS:
-        check_drill(pack, where, ctl, kids, page_kids)
-    if ctl == "mcGameContainer":
-        check_game(pack, where, kids)
-        if pack.labels(C.BOOK_SYMBOL).get(C.GAME_LABEL) != n:
-            pack.err(where, f"the game's page must carry \"{C.GAME_LABEL}\"")
-
-
-def check_inner_book(pack, where, ctl, kids):
-    inner = kids.get("mcCon", {}).get("symbol")
-    if not inner:
-        return
-    total = pack.frames(inner)
-    if total < C.INNER_BOOK_MIN_PAGES:
-        pack.err(where, f"{ctl}/mcCon has {total} inner pages, needs {C.INNER_BOOK_MIN_PAGES}")
-    table = C.FORMS_PAGES if ctl == "mcCharsForms" else {
-        k: (f"btnSnd{k}", s) for k, s in C.FORMS2_PAGES.items()}
-    for page, (btn, sound) in table.items():
-        if btn not in pack.children(inner, page):
-            pack.err(where, f"{ctl}/mcCon inner page {page} lacks {btn}")
-        if sound not in pack.sounds:
-            pack.err(where, f"{ctl} inner page {page} plays {sound}, which is not packaged")
-    acts = pack.actions(inner)
-    if acts.get(1) != "stop":
-        pack.err(where, f"{ctl}/mcCon must rest on inner page 1 (\"stop\")")
-
-
-def check_drill(pack, where, ctl, kids, page_kids):
-    track_inst, pool = C.DRILLS[ctl]
-    holder = kids.get("mcRandomAlim")
-    if not holder:
-        return
-    tiles = [p for p in pack.sym(holder["symbol"])["placements"] if p.get("symbol")]
-    if len(tiles) > pool:
-        pack.err(where, f"{ctl}/mcRandomAlim has {len(tiles)} tiles, the pool has {pool}")
-    for p in tiles:
-        if pack.frames(p["symbol"]) < pool:
-            pack.err(where, f"{ctl}/mcRandomAlim/{p.get('name')} shows {pack.frames(p['symbol'])} "
-                     f"items, needs {pool}")
-            break
-    if track_inst == "mcSound1":
-        t = page_kids.get("mcSound1", {}).get("symbol")
-        if not t:
-            pack.err(where, f"{ctl} speaks through mcSound1, which the page lacks")
-        elif C.TRACKS.get(t, (0, 0))[1] < pool:
-            pack.err(where, f"{ctl}'s mcSound1 ({t}) has fewer than {pool} segments")
-
-
-def check_game(pack, where, kids):
-    g = kids.get("mcMatchGame", {}).get("symbol")
-    if not g:
-        return
-    if pack.frames(g) != C.GAME_FRAMES:
-        pack.err(where, f"mcMatchGame has {pack.frames(g)} frames, needs {C.GAME_FRAMES}")
-    labels = pack.labels(g)
-    for l, f in C.GAME_LABELS.items():
-        if labels.get(l) != f:
-            pack.err(where, f"mcMatchGame label \"{l}\" must be on frame {f}")
-    need_children(pack, where, g, C.GAME_MENU, 1, "mcMatchGame/")
-    for frame, (cards, back) in C.GAME_BOARDS.items():
-        have = need_children(pack, where, g, [f"tile{i}" for i in range(1, cards + 1)] +
-                             [back, "mcDim", "mcWin"], frame, f"mcMatchGame frame {frame}/")
-        if f"tile{cards + 1}" in have:
-            pack.err(where, f"mcMatchGame frame {frame} has more than {cards} cards")
-        for i in range(1, cards + 1):
-            p = have.get(f"tile{i}")
-            if p and p.get("symbol") != C.CARD[0]:
-                pack.err(where, f"mcMatchGame frame {frame}/tile{i} must be a {C.CARD[0]}")
-        win = have.get("mcWin")
-        if win:
-            need_children(pack, where, win["symbol"], ["btnReastart"], path="mcWin/")
-    card, parts = C.CARD
-    ck = need_children(pack, where, card, parts, path=f"{card}/")
-    if pack.frames(card) < 2:
-        pack.err(where, f"{card} needs frames 1 (face down) and 2 (face up)")
-    face = ck.get("mcAlif", {}).get("symbol")
-    if face and pack.frames(face) < C.CARD_FACE[1]:
-        pack.err(where, f"{card}/mcAlif shows {pack.frames(face)} letters, needs {C.CARD_FACE[1]}")
-    fun = ck.get("mcFun", {}).get("symbol")
-    if fun:
-        fl, fa = pack.labels(fun), pack.actions(fun)
-        prev_end = 1
-        for label, end in C.CARD_FUN.items():
-            if label not in fl:
-                pack.err(where, f"{card}/mcFun lacks label \"{label}\"")
-            elif not prev_end < fl[label] <= end:
-                pack.err(where, f"{card}/mcFun label \"{label}\" must lie after frame {prev_end}")
-            if fa.get(end) != "stop":
-                pack.err(where, f"{card}/mcFun must stop at frame {end} (end of \"{label}\")")
-            prev_end = end
-        if fa.get(1) != "stop":
-            pack.err(where, f"{card}/mcFun must rest on frame 1")
+    K.get(C.kind_of(ctl), where).check(ctx)
 
 
 def check_screens(pack):
@@ -638,7 +506,7 @@ def check_layout(pack):
         where = page_where(pack, n)
         targets = []
         tap_targets(pack, C.BOOK_SYMBOL, n, 0, 0, 1, 1, "", targets)
-        scroll = n in C.SCROLL_PAGES
+        scroll = scrolling_controller(pack, n) is not None
         for name, (x, y, w, h) in targets:
             if x < -0.5 or x + w > C.STAGE_W + 0.5:
                 pack.err(where, f"{name} runs off the side of the page")

@@ -103,149 +103,317 @@ NO1_LABELS = ["mask", "hurufe", "mufradaat", "leen", "tanween", "wa", "izhaar",
               "murakkabad", "harakaat"]
 
 # ---------------------------------------------------------- page controllers
-# Each controller: containers (instance -> track instance it plays), single buttons,
-# clips it needs as its own children, sounds it plays, and shared clips it needs on its page
-# (children of the book). "sounds" are packaged sound names.
-def _c(containers=None, buttons=(), clips=(), sounds=(), page=(), narration=None):
-    return {"containers": dict(containers or {}), "buttons": list(buttons), "clips": list(clips),
-            "sounds": list(sounds) + ([narration] if narration and narration not in sounds else []),
-            "page": list(page), "narration": narration}
-
-
+# One row a controller, the symbol the content places on a page, and the only place its wiring
+# facts are written: its kind (which code makes it: a C++ class in the app, a layout and a check
+# in tools/kinds/) and that kind's facts. What the builder lays out, what the checker requires
+# of the pack and the tables the app reads (`tables`) are all derived from these rows.
+#
+# A lesson controller wires its page: the narration played at entry, the drift rule of the
+# scrolling pages, and one wire per tapped item, each with its action kind (the app keeps the
+# action kinds in code):
+#   act: "segment"     a container's buttons play their segment on track `arg`; `clip` is the
+#                      controller's indicator ("" none), moved only where the page has the track
+#                      when `needsTrack`
+#        "single"      plays sound `arg` (pause shown)
+#        "board"       the lesson-board button: sound `arg`, then the page's heading clip plays
+#        "boardHolds"  the lesson-board button: the tracks to rest, then sound `arg`
+#        "subHeading"  the page's clip `clip` plays from label `arg` ("": from frame 2); the
+#                      wire's instance is the controller's own button, or the book's sub-title
+#        "headReplay"  replays the narration, the heading clip sent to rest
+#        "icon"        the controller's own icon replays its animation
+#   onRelease: acts on any touch that ends on it, not only taps
+# `own` are clips of the controller's own that it shows without wiring them; `scroll`: its
+# page's content scrolls (the controller stands as `clip` inside `mcMask`); `entry`: the book's
+# step for its page ("quiet": stops no sound of its own; "globalStop": the platform's global
+# stop only; none: stopAllSound).
+DRIFT_NONE, DRIFT_EVERY_ACTION, DRIFT_SEGMENT_AFTER_STOP = "none", "everyAction", "segmentAfterStop"
 S1, S2 = "mcSound1", "mcSound2"
 SURAHS = ["surah_fatiha", "surah_ikhlas", "surah_kausar", "surah_falaq", "surah_nas"]
 BOARD1, BOARD = "btn_takhtino11", "btn_takhtino"
-CONTROLLERS = {
-    "makhariz": _c({"btnCon1": S1}, ["btnMufradaat"], ["mcIndi"], narration="makhraj_head"),
-    "m3": _c({"mcBtnCon": S1}, ["btn21", BOARD, "btnMufradaat", "mcHead_1"], ["mcIndicator"],
-             ["hurufemufradaat21", "bismillahirrahmanirrahim"], page=["no1"]),
-    "m3soundic": _c({"mcBtnCon": S1}, ["btnMufradaat", "btn21"], ["mcIndicator"], ["swar_main"],
-                    narration="swar_head"),
-    "mc": _c({"btnCon1": S1}, [BOARD1], narration="milihuisakle_only"),
-    "mataraye": _c({"mcBtnCon": S1}, ["btnMsg", "mcIcon"], ["mcIcon"], ["noteSound"]),
-    "m5": _c({}, ["btnDo", "btnMufradaat"], [], ["murakkab"], page=["no1"]),
-    "m5_2": _c({"mcBtnCon": S1}),
-    "m81": _c({"btnCon1": S1}),
-    "m9": _c({}, ["btnMufradaat", BOARD1], [], ["takhto_no3"], page=["no1"]),
-    "mc10": _c({"btnCon1": S1}, [], [], [], page=["mcSubTitle"]),
-    "mc102": _c({"btnCon1": S1, "btnCon2": S2}, [BOARD1], [], ["zairkothodabhinakheche"]),
-    "m11": _c({}, [BOARD1], [], ["paiskobhimaroofpadajaye"], page=["mcSubTitle"]),
-    "m11_1": _c({"btnCon1": S1}),
-    "m11c1": _c({"btnCon1": S2}, [BOARD1], [], ["paiskothodabhinakhiche"]),
-    "m12": _c({}, ["btnMufradaat", BOARD1], [], ["jisharfpe"], page=["no1"]),
-    "m12co": _c({"btnCon1": S1}, narration="alif_madda"),
-    "m12a": _c({"btnCon1": S1}, [BOARD1], [], ["zabarkothodabhinakheche"]),
-    "m13": _c({}, ["btnJasm", BOARD1], [], ["jazam"], narration="jazm"),
-    "m13py": _c({"btnCon1": S1}, narration="yaa_madda"),
-    "m1312": _c({"btnCon1": S1, "btnCon2": S2}, [BOARD1], [], ["hizze_dini"]),
-    "m14": _c({}, ["btnHead", BOARD1], [], ["wawmadda"], narration="waw_madda"),
-    "auuclip": _c({"btnCon1": S1}, narration="waw_madda"),
-    "m14xx": _c({"btnCon1": S1, "btnCon2": S2}, [BOARD1], [], ["hizzenoonwawpaisnu"]),
-    "m15": _c({}, [BOARD1], [], ["khadazabarkhadazairultapais"], page=["mcSubTitle"]),
-    "khada_zabar_clip": _c({"btnCon1": S1}, narration="khadazabar"),
-    "m15c1": _c({"btnCon1": S1, "btnCon2": S2}, [BOARD1], [], ["hizzehamzakhadazabaraa"]),
-    "m16": _c({}, ["mcSubTitle", BOARD1], ["mcSubTitle"], ["khadazair"], narration="khadazair_"),
-    "khada_zair_clip": _c({"btnCon1": S1}, [], ["mcSubTitle"], narration="khadazair_"),
-    "m16c": _c({"btnCon1": S1, "btnCon2": S2}, [BOARD1], [], ["hizzeilafi"]),
-    "m17": _c({}, ["mcSubTitle", BOARD1], ["mcSubTitle"], ["ultapais_takhti"], narration="ultapais"),
-    "ulta_pais_clip": _c({"btnCon1": S1}, [], ["mcSubTitle"], narration="ultapais"),
-    "m17a": _c({"btnCon1": S1, "btnCon2": S2}, [BOARD1], [], ["hizzelamzabarla"]),
-    "m18": _c({}, ["btnMufradaat", BOARD1], [], ["takhtinumber5"], page=["no1"]),
-    "m18co": _c({"btnCon1": S1}, narration="wawleen"),
-    "m18c2": _c({"btnCon1": S1}, [BOARD1], [], ["aufi"]),
-    "m19co": _c({"btnCon1": S1}, narration="yaaleen"),
-    "m19C2": _c({"btnCon1": S1}, [BOARD1], [], ["hizzeaina"]),
-    "bababaclip": _c({"btnCon1": S1}, ["btnMufradaat"], [], [], page=["no1"]),
-    "bababaclip2": _c({"btnCon1": S1}),
-    "m21": _c({}, ["btnMufradaat", BOARD1], [], ["takhtinumber7"], page=["no1"]),
-    "only_two_zabar": _c({"btnCon1": S1}, narration="dozabar_"),
-    "m211": _c({"btnCon1": S1}, narration="dozair_"),
-    "mc_two_pais_wale": _c({"btnCon2": S2}, narration="dopaish_"),
-    "m22": _c({}, ["btnMufradaat", BOARD1], [], ["takhtino8"], page=["no1"]),
-    "m222": _c({"btnCon1": S1}),
-    "m23": _c({}, ["btnMufradaat", BOARD1], [], ["takhtinumber9"], page=["no1"]),
-    "m24": _c({}, ["btnMufradaat", BOARD1], [], ["takhtinumber10"], page=["no1"]),
-    # pages to read alone, each item spoken on a tap
-    "khud_murakkab": _c({"btnCon1": S1}),
-    "khud_harakat": _c({"btnCon1": S1}),
-    "khud_madd": _c({"btnCon1": S1, "btnCon2": S2}),
-    "khud_tanween": _c({"btnCon1": S1, "btnCon2": S2}),
-    "khud_noon": _c({"btnCon1": S1}),
-    # the surahs, line by line, the line being said marked by the indicator
-    **{name: _c({"btnCon1": S1}, [], ["mcIndicator"]) for name in SURAHS},
-    # letter-form pages
-    "mcCharsForms": _c({}, ["btnPrev", "btnNext", "btnMufradaat"], ["mcCon"],
-                       narration="akshro_ke_vifinn_roop_head"),
-    "mcCharsExtraForms": _c({}, ["btnPrev", "btnNext", "btnMufradaat"], ["mcCon"]),
-    # drills: the tile holder and, for m4matra, the page's first track
-    "m4": _c({}, [], ["mcRandomAlim"]),
-    "m4matra": _c({}, [], ["mcRandomAlim"], page=[S1]),
-    "mcGameContainer": _c({}, [BOARD1], ["mcMatchGame"], ["apnipasandchuniye", "aapjeetgaye"],
-                          page=["no1"]),
-    "mcIndexChapter": _c({}, [], ["mcChaptersBtn"], narration="fehrist"),
-}
+SUBTITLE = "mcSubTitle"   # the book's sub-title clip, or a controller's own
+OWN_CLIPS = {SUBTITLE, "mcIcon", "mcHead_1"}   # own clips that take taps, not buttons
 
-# Which `no1` label each heading button starts (controller -> label); "2" means frame 2.
-NO1_STARTS = {
-    "m3": ["mufradaat", 2], "m5": ["murakkabad"], "m9": ["harakaat"], "m12": ["hurufe"],
-    "m18": ["leen"], "bababaclip": ["mask"], "m21": ["tanween"], "m22": ["wa"],
-    "m23": ["izhaar"], "m24": ["izhaar"],
-}
-# Controllers that start the book's `mcSubTitle` from frame 2.
-SUBTITLE_STARTS = ["mc10", "m11", "m15"]
-# Controllers whose track shows with a moving indicator: controller -> (indicator, container)
-INDICATORS = {"makhariz": ("mcIndi", "btnCon1"), "m3": ("mcIndicator", "mcBtnCon"),
-              "m3soundic": ("mcIndicator", "mcBtnCon"),
-              **{name: ("mcIndicator", "btnCon1") for name in SURAHS}}
 
-QUESTION_PAGES = {
-    "m11c1q1": ["tajweedkua", "makhrajkise", "mukradaatkitne", "mustaliakitne", "mustaliakaese",
-                "harakaatkya", "tazweedans", "muhmeans", "mufraddat21", "musatalia7",
-                "mustaliabhari", "zabarko"],
-    "m222q2": ["maddakitne", "alifmaddakaise", "maddahow", "khadaharakatkya",
-               "khadaharakatkaisepade_ques", "tanweenkyahai", "madda3hai", "maddaans", "maddado",
-               "khadaans", "khadaharakatkaisepade_ans", "dokotanweenkahtehai"],
-    "q3": ["hurufeleenkitne", "hurufeleenkokistarah", "hamzasakinakaese", "waworyakab",
-           "hurufekalkalakya", "gunnakyahai", "hurufeleeendo", "leenkoo", "hamzasakinakohamesha",
-           "wawsepahleans", "kalkalaans", "gunnaans"],
-    "q4": ["noosakinortanwinkekitne", "izhaarkakyakayedahai", "hurufehalkikitne",
-           "hurufeikhfakitne", "iaadahkise", "saktahkise", "noonsakink34", "izhaarans",
-           "halkians", "ikhfaans15", "iaadahans", "saktahans"],
-}
+def _w(instance, act, arg="", clip="", on_release=False, needs_track=False):
+    return {"instance": instance, "act": act, "arg": arg, "clip": clip, "onRelease": on_release,
+            "needsTrack": needs_track}
+
+
+def _seg(cont="btnCon1", track=S1):
+    return _w(cont, "segment", track)
+
+
+def _ind(cont, indicator, needs_track=False):
+    return _w(cont, "segment", S1, indicator, needs_track=needs_track)
+
+
+def _single(button, sound):
+    return _w(button, "single", sound)
+
+
+def _head(sound):
+    return _w(BOARD1, "board", sound)
+
+
+def _holds(sound, on_release=False):
+    return _w(BOARD1, "boardHolds", sound, on_release=on_release)
+
+
+def _no1(label, button="btnMufradaat"):
+    return _w(button, "subHeading", label, "no1")
+
+
+_SUBTITLE = _w(SUBTITLE, "subHeading", "", SUBTITLE)
+_TWO = [_seg("btnCon1", S1), _seg("btnCon2", S2)]
+
+
+def lesson(narration="", wires=(), drift=DRIFT_NONE, own=(), scroll=False, entry=None):
+    return {"kind": "lesson", "narration": narration, "wires": list(wires), "drift": drift,
+            "own": list(own), "scroll": scroll, "entry": entry}
+
+
 QUESTION_BUTTONS = ([f"btnQ{i}" for i in range(1, 7)] + [f"btnAns{i}" for i in range(1, 7)])
 QUESTION_TITLE = "sawaljawab"
-for _name, _sounds in QUESTION_PAGES.items():
-    CONTROLLERS[_name] = _c({}, QUESTION_BUTTONS + ["btnHead"], [], _sounds + [QUESTION_TITLE])
 
-# Letter forms: inner page -> (button, sound)
-FORMS_PAGES = {1: ("btnSaran", "akshro_ke_vifinn_roop_main"), 2: ("btnSa", "uper_ke_dusre_hisse"),
-               29: ("btnSarans", "hamza_alif_keuper")}
-FORMS2_PAGES = {
-    1: "_29_ARBxx_fatha_common", 2: "_31_ARBxx_kasra_common", 3: "_33_ARBxx_damma_common",
-    4: "_30_ARBxx_fathatan_common", 5: "_32_ARBxx_kasratan_common",
-    6: "_34_ARBxx_dammatan_common", 8: "_39_ARBxx_taamarbutta_common",
-    9: "_40_ARBxx_superscriptalif_common", 11: "_41_ARBxx_laamalif_common",
-    13: "_42_ARBxx_laamalifmadda_common", 15: "_43_ARBxx_laamalifhamzaabove_common",
-    17: "_44_ARBxx_laamalifhamzabelow_common", 19: "_45_ARBxx_waawwithhamzaabove_common",
-    22: "_47_ARBxx_alifmaqsura_common", 23: "_35_ARBxx_alifwasla_common",
-    25: "_36_ARBxx_madda_common", 27: "_37_ARBxx_alifhamzaabove_common",
-    29: "_38_ARBxx_alifwithhamzabelow_common",
-}
+
+def questions(sounds):
+    """Six questions and six answers (btnQ1 … btnQ6, btnAns1 … btnAns6, their sounds in that
+    order) and the heading btnHead, which says QUESTION_TITLE, as the page does at entry."""
+    return {"kind": "questions", "sounds": list(sounds)}
+
+
+def forms(inner, pages, narration="", stops_on_turn=False, mode="tap"):
+    """A letter-form page: a book of its own (`inner`, at least INNER_BOOK_MIN_PAGES pages)
+    turned by the controller's btnPrev and btnNext; `pages`: inner page -> (button, sound).
+    mode "tap": the button plays the sound (pause shown); "arrival": the page plays it on
+    arrival and the button replays it. `narration` plays at entry and btnMufradaat replays it;
+    `stops_on_turn`: every turn silences what plays."""
+    return {"kind": "forms", "inner": inner, "pages": dict(pages), "narration": narration,
+            "stopsOnTurn": stops_on_turn, "mode": mode}
+
+
+def drill(track, pool, tile, on_main=False):
+    """A random drill: the tile holder mcRandomAlim deals the items 1 … pool in a fresh order
+    at every entry; a tile says its item on `track` (the main timeline's child when `on_main`,
+    else the page's)."""
+    return {"kind": "drill", "track": track, "pool": pool, "tile": tile, "onMain": on_main}
+
+
+def game():
+    """The letter-matching game (GAME_SYMBOL, its card CARD): the page carries GAME_LABEL."""
+    return {"kind": "game"}
+
+
+def index(narration):
+    """The chapter index (the book's page 1, scrolling): one button per chapter."""
+    return {"kind": "index", "narration": narration}
+
+
+def heading(frame, sound=None, frames=None, look=None):
+    """A heading picture that stops at its script frame (saying `sound` there) and replays its
+    timeline (`frames` long; `look` "pulse" or "fade") on a click of its mcHead."""
+    return {"kind": "heading", "frame": frame, "sound": sound, "frames": frames or frame, "look": look}
+
+
+def picture(frame, sound):
+    """A heading picture that says `sound` once at its script frame, stopping nothing."""
+    return {"kind": "picture", "frame": frame, "sound": sound, "frames": frame, "look": None}
+
+
 INNER_BOOK_MIN_PAGES = 29
-CONTROLLERS["mcCharsForms"]["sounds"] += [s for _, s in FORMS_PAGES.values()]
-CONTROLLERS["mcCharsExtraForms"]["sounds"] += list(FORMS2_PAGES.values())
+CONTROLLERS = {
+    "makhariz": lesson("makhraj_head", [_ind("btnCon1", "mcIndi", True), _single("btnMufradaat", "makhraj_head")],
+                       DRIFT_SEGMENT_AFTER_STOP, scroll=True),
+    "m3": lesson("", [_ind("mcBtnCon", "mcIndicator"), _single("btn21", "hurufemufradaat21"),
+                      _single(BOARD, "bismillahirrahmanirrahim"), _no1("mufradaat"), _no1("", "mcHead_1")],
+                 DRIFT_EVERY_ACTION, scroll=True),
+    "m3soundic": lesson("swar_head", [_ind("mcBtnCon", "mcIndicator"), _single("btnMufradaat", "swar_head"),
+                                      _single("btn21", "swar_main")], DRIFT_EVERY_ACTION, scroll=True),
+    "mc": lesson("milihuisakle_only", [_seg(), _head("milihuisakle_only")], entry="quiet"),
+    "mataraye": lesson("", [_seg("mcBtnCon"), _single("btnMsg", "noteSound"), _w("mcIcon", "icon")]),
+    "m5": lesson("", [_single("btnDo", "murakkab"), _no1("murakkabad")]),
+    "m5_2": lesson("", [_seg("mcBtnCon")]),
+    "m81": lesson("", [_seg()]),
+    "m9": lesson("", [_no1("harakaat"), _head("takhto_no3")]),
+    "mc10": lesson("", [_seg(), _SUBTITLE]),
+    "mc102": lesson("", _TWO + [_holds("zairkothodabhinakheche")]),
+    "m11": lesson("", [_SUBTITLE, _head("paiskobhimaroofpadajaye")]),
+    "m11_1": lesson("", [_seg()]),
+    "m11c1": lesson("", [_seg("btnCon1", S2), _holds("paiskothodabhinakhiche")]),
+    "m12": lesson("", [_no1("hurufe"), _head("jisharfpe")]),
+    "m12co": lesson("alif_madda", [_seg()]),
+    "m12a": lesson("", [_seg(), _holds("zabarkothodabhinakheche")]),
+    "m13": lesson("jazm", [_single("btnJasm", "jazm"), _head("jazam")]),
+    "m13py": lesson("yaa_madda", [_seg()]),
+    "m1312": lesson("", _TWO + [_holds("hizze_dini", on_release=True)]),
+    "m14": lesson("waw_madda", [_w("btnHead", "headReplay", "waw_madda"), _head("wawmadda")]),
+    "auuclip": lesson("waw_madda", [_seg()]),
+    "m14xx": lesson("", _TWO + [_holds("hizzenoonwawpaisnu")]),
+    "m15": lesson("", [_SUBTITLE, _head("khadazabarkhadazairultapais")]),
+    "khada_zabar_clip": lesson("khadazabar", [_seg()]),
+    "m15c1": lesson("", _TWO + [_holds("hizzehamzakhadazabaraa")]),
+    "m16": lesson("khadazair_", [_single(SUBTITLE, "khadazair_"), _head("khadazair")]),
+    "khada_zair_clip": lesson("khadazair_", [_seg()], own=[SUBTITLE]),
+    "m16c": lesson("", _TWO + [_holds("hizzeilafi")]),
+    "m17": lesson("ultapais", [_single(SUBTITLE, "ultapais"), _head("ultapais_takhti")]),
+    "ulta_pais_clip": lesson("ultapais", [_seg()], own=[SUBTITLE]),
+    "m17a": lesson("", _TWO + [_holds("hizzelamzabarla")]),
+    "m18": lesson("", [_no1("leen"), _head("takhtinumber5")]),
+    "m18co": lesson("wawleen", [_seg()]),
+    "m18c2": lesson("", [_seg(), _holds("aufi")]),
+    "m19co": lesson("yaaleen", [_seg()]),
+    "m19C2": lesson("", [_seg(), _holds("hizzeaina")]),
+    "bababaclip": lesson("", [_seg(), _no1("mask")]),
+    "bababaclip2": lesson("", [_seg()]),
+    "m21": lesson("", [_no1("tanween"), _head("takhtinumber7")]),
+    "only_two_zabar": lesson("dozabar_", [_seg()]),
+    "m211": lesson("dozair_", [_seg()], entry="globalStop"),
+    "mc_two_pais_wale": lesson("dopaish_", [_seg("btnCon2", S2)]),
+    "m22": lesson("", [_no1("wa"), _head("takhtino8")]),
+    "m222": lesson("", [_seg()]),
+    "m23": lesson("", [_no1("izhaar"), _head("takhtinumber9")]),
+    "m24": lesson("", [_no1("izhaar"), _head("takhtinumber10")]),
+    # pages to read alone: every word speaks on a tap
+    "khud_murakkab": lesson("", [_seg()]),
+    "khud_harakat": lesson("", [_seg()]),
+    "khud_madd": lesson("", _TWO),
+    "khud_tanween": lesson("", _TWO),
+    "khud_noon": lesson("", [_seg()]),
+    # the surahs, line by line: the indicator stands on the line being said
+    **{name: lesson("", [_ind("btnCon1", "mcIndicator")]) for name in SURAHS},
+    # the question pages
+    "m11c1q1": questions(["tajweedkua", "makhrajkise", "mukradaatkitne", "mustaliakitne", "mustaliakaese",
+                          "harakaatkya", "tazweedans", "muhmeans", "mufraddat21", "musatalia7",
+                          "mustaliabhari", "zabarko"]),
+    "m222q2": questions(["maddakitne", "alifmaddakaise", "maddahow", "khadaharakatkya",
+                         "khadaharakatkaisepade_ques", "tanweenkyahai", "madda3hai", "maddaans", "maddado",
+                         "khadaans", "khadaharakatkaisepade_ans", "dokotanweenkahtehai"]),
+    "q3": questions(["hurufeleenkitne", "hurufeleenkokistarah", "hamzasakinakaese", "waworyakab",
+                     "hurufekalkalakya", "gunnakyahai", "hurufeleeendo", "leenkoo", "hamzasakinakohamesha",
+                     "wawsepahleans", "kalkalaans", "gunnaans"]),
+    "q4": questions(["noosakinortanwinkekitne", "izhaarkakyakayedahai", "hurufehalkikitne",
+                     "hurufeikhfakitne", "iaadahkise", "saktahkise", "noonsakink34", "izhaarans",
+                     "halkians", "ikhfaans15", "iaadahans", "saktahans"]),
+    # letter-form pages
+    "mcCharsForms": forms("mcForms", {1: ("btnSaran", "akshro_ke_vifinn_roop_main"),
+                                      2: ("btnSa", "uper_ke_dusre_hisse"),
+                                      29: ("btnSarans", "hamza_alif_keuper")},
+                          narration="akshro_ke_vifinn_roop_head", stops_on_turn=True),
+    "mcCharsExtraForms": forms("mcForms2", {k: (f"btnSnd{k}", s) for k, s in {
+        1: "_29_ARBxx_fatha_common", 2: "_31_ARBxx_kasra_common", 3: "_33_ARBxx_damma_common",
+        4: "_30_ARBxx_fathatan_common", 5: "_32_ARBxx_kasratan_common",
+        6: "_34_ARBxx_dammatan_common", 8: "_39_ARBxx_taamarbutta_common",
+        9: "_40_ARBxx_superscriptalif_common", 11: "_41_ARBxx_laamalif_common",
+        13: "_42_ARBxx_laamalifmadda_common", 15: "_43_ARBxx_laamalifhamzaabove_common",
+        17: "_44_ARBxx_laamalifhamzabelow_common", 19: "_45_ARBxx_waawwithhamzaabove_common",
+        22: "_47_ARBxx_alifmaqsura_common", 23: "_35_ARBxx_alifwasla_common",
+        25: "_36_ARBxx_madda_common", 27: "_37_ARBxx_alifhamzaabove_common",
+        29: "_38_ARBxx_alifwithhamzabelow_common"}.items()}, mode="arrival"),
+    # drills: the tile holder and the track its tiles speak on
+    "m4": drill("mcAlifBaTaSnd", 30, "AlifTile", on_main=True),
+    "m4matra": drill(S1, 13, "MatraTile"),
+    "mcGameContainer": game(),
+    "mcIndexChapter": index("fehrist"),
+    # heading pictures
+    "excercise": heading(2, "SndMusk", frames=12, look="pulse"),
+    "yaddastkhail": heading(62, frames=72, look="fade"),
+    "mcharkaaat": picture(2, "SndMatra"),
+}
+GAME_SOUNDS = ["apnipasandchuniye", "aapjeetgaye"]
+HEADING_KINDS = ("heading", "picture")
 
-# Replaying headings and the speaking heading picture: symbol -> (script frame, sound or None)
-REPLAYING_HEADINGS = {"excercise": (2, "SndMusk"), "yaddastkhail": (62, None)}
-SPEAKING_PICTURE = {"mcharkaaat": (2, "SndMatra")}
+
+def kind_of(name):
+    row = CONTROLLERS.get(name)
+    return row["kind"] if row else None
+
+
+def rows(kind):
+    """The controllers of one kind, name -> row."""
+    return {n: r for n, r in CONTROLLERS.items() if r["kind"] == kind}
+
+
+def needs(name):
+    """What the pack must hold for a controller, derived from its row: containers (instance ->
+    the page's track it plays), buttons and clips of its own, the sounds it plays, the shared
+    clips it needs on its page, and its narration."""
+    r = CONTROLLERS[name]
+    k = r["kind"]
+    out = {"containers": {}, "buttons": [], "clips": [], "sounds": [], "page": [], "narration": r.get("narration") or None}
+    if k == "lesson":
+        for w in r["wires"]:
+            if w["act"] == "segment":
+                out["containers"][w["instance"]] = w["arg"]
+                if w["clip"]:
+                    out["clips"].append(w["clip"])
+            elif w["act"] == "subHeading" and w["instance"] == w["clip"] == SUBTITLE:
+                out["page"].append(SUBTITLE)   # the book's sub-title
+            else:
+                out["buttons"].append(w["instance"])
+                if w["act"] == "subHeading":
+                    out["page"].append(w["clip"])
+                elif w["act"] == "icon" or w["instance"] in OWN_CLIPS - {"mcHead_1"}:
+                    out["clips"].append(w["instance"])
+                if w["act"] in ("single", "board", "boardHolds", "headReplay"):
+                    out["sounds"].append(w["arg"])
+        out["clips"] += r["own"]
+    elif k == "questions":
+        out["buttons"] = QUESTION_BUTTONS + ["btnHead"]
+        out["sounds"] = r["sounds"] + [QUESTION_TITLE]
+    elif k == "forms":
+        out["buttons"] = ["btnPrev", "btnNext", "btnMufradaat"]
+        out["clips"] = ["mcCon"]
+        out["sounds"] = [s for _, s in r["pages"].values()]
+    elif k == "drill":
+        out["clips"] = ["mcRandomAlim"]
+        if not r["onMain"]:
+            out["page"].append(r["track"])
+    elif k == "game":
+        out["buttons"] = [BOARD1]
+        out["clips"] = [GAME_SYMBOL]
+        out["sounds"] = list(GAME_SOUNDS)
+        out["page"] = ["no1"]
+    elif k == "index":
+        out["clips"] = ["mcChaptersBtn"]
+    elif k in HEADING_KINDS and r["sound"]:
+        out["sounds"] = [r["sound"]]
+    if out["narration"] and out["narration"] not in out["sounds"]:
+        out["sounds"].append(out["narration"])
+    out["page"] = list(dict.fromkeys(out["page"]))
+    return out
+
+
+def no1_starts(name):
+    """Which labels of the page's `no1` a controller starts ("2" means frame 2)."""
+    r = CONTROLLERS[name]
+    return [w["arg"] or 2 for w in r.get("wires", []) if w["act"] == "subHeading" and w["clip"] == "no1"]
+
+
+def indicator(name):
+    """A controller's moving indicator and the container whose track it follows, or None."""
+    for w in CONTROLLERS[name].get("wires", []):
+        if w["act"] == "segment" and w["clip"]:
+            return w["clip"], w["instance"]
+    return None
+
+
+def scrolls(name):
+    r = CONTROLLERS.get(name)
+    return bool(r and (r["kind"] == "index" or r.get("scroll")))
+
+
+def board_sound(name):
+    """The sound of a controller's lesson board (which its page's heading clip runs beside)."""
+    for w in CONTROLLERS[name].get("wires", []):
+        if w["act"] in ("board", "boardHolds"):
+            return w["arg"]
+    return None
+
 
 # ------------------------------------------------------------------ the book
-# Entry steps of the book for these pages need these children of the book on that page.
-SCROLL_PAGES = {1: "mcIndexChapter", 2: "makhariz", 3: "m3", 6: "m3soundic"}
 LAST_PAGE_CHILDREN = {"btnPaypal": "button", "btnBankTransfer": "button",
                       "mcPopup": "mcPaypal", "mcPopup2": "mcBankDetails"}
 BOOK_SYMBOL = "Book"
-DRILLS = {"m4": ("mcAlifBaTaSnd", 30), "m4matra": ("mcSound1", 13)}
 
 # Main timeline: frame -> {instance: symbol or kind}
 MAIN_FRAMES = 12
@@ -270,6 +438,7 @@ LANG_LABEL = "hi"
 BOOKMARK_ROW = ("BarBgBookRow", ["txtPageNumber", "btnOpen", "btnDeleteBook"])
 
 # Matching game
+GAME_SYMBOL = "mcMatchGame"
 GAME_FRAMES = 14
 GAME_LABELS = {"code": 10, "one": 11, "two": 12, "three": 13, "null": 14}
 GAME_MENU = ["btn1", "btn2", "btn3", "btnApniPasand", "mcApniPasand"]
@@ -304,14 +473,11 @@ TAP_CLIPS = ["mcBookMark", "mcLoop", "mcSubTitle", "mcIcon", "mcHead_1", "mcHead
              "btnYoutube", "mcPopBg"]
 TAP_TILE = r"tile\d+"   # drill tiles and game cards
 
-# Sounds that are packaged on their own (not streams), beyond the controllers' own.
-EXTRA_SOUNDS = ["fehrist", "SndMusk", "SndMatra"]
-
-
 def all_sounds():
-    names = set(EXTRA_SOUNDS)
-    for c in CONTROLLERS.values():
-        names.update(c["sounds"])
+    """Every sound packaged on its own (not a stream): those of the controllers."""
+    names = set()
+    for n in CONTROLLERS:
+        names.update(needs(n)["sounds"])
     return sorted(names)
 
 
@@ -324,137 +490,66 @@ def button_label(name):
     return "_" + name.replace("btn", "", 1) if "btn" in name else None
 
 
-# ------------------------------------------------------------ wiring, as pack data
-# How each lesson controller wires its page: the narration played at entry, the drift rule of
-# the scrolling pages, and one row per wired item. The app keeps the action kinds in code and
-# reads these rows from the pack (scene.json "tables"); this is the one place they are written.
-#   act: "segment"     a container's buttons play their segment on track `arg`; `clip` is the
-#                      controller's indicator ("" none), moved only where the page has the track
-#                      when `needsTrack`
-#        "single"      plays sound `arg` (pause shown)
-#        "board"       the lesson-board button: sound `arg`, then the page's heading clip plays
-#        "boardHolds"  the lesson-board button: the tracks to rest, then sound `arg`
-#        "subHeading"  the page's clip `clip` plays from label `arg` ("": from frame 2)
-#        "headReplay"  replays the narration, the heading clip sent to rest
-#        "icon"        the controller's own icon replays its animation
-#   onRelease: acts on any touch that ends on it, not only taps
-DRIFT_NONE, DRIFT_EVERY_ACTION, DRIFT_SEGMENT_AFTER_STOP = "none", "everyAction", "segmentAfterStop"
+# ------------------------------------------------------------ the tables the app reads
+# The book's step for each page, by its role: "index" (the chapter index: chapter buttons wired,
+# scrolling armed), "scroll" (the page's `clip` scrolls inside `mcMask`), "quiet" (stops no
+# sound of its own), "globalStop" (the platform's global stop only), "last" (the last page:
+# the donation buttons), every other page stopAllSound. Derived from where the content places
+# the controllers (`pages_of`: controller -> its pages) and which page is the last.
 
 
-def _w(instance, act, arg="", clip="", on_release=False, needs_track=False):
-    return {"instance": instance, "act": act, "arg": arg, "clip": clip, "onRelease": on_release,
-            "needsTrack": needs_track}
+def controller_pages(placements, page_count=PAGE_COUNT):
+    """controller -> the pages it stands on, from the book's placements."""
+    out = {}
+    for p in placements:
+        if p.get("symbol") in CONTROLLERS:
+            out.setdefault(p["symbol"], []).extend(range(p.get("from", 1), p.get("to", page_count) + 1))
+    return out
 
 
-def _seg(cont="btnCon1", track=S1):
-    return _w(cont, "segment", track)
+def page_roles(pages_of, last_page):
+    roles = {"scroll": []}
+    for name, r in CONTROLLERS.items():
+        for n in pages_of.get(name, []):
+            if r["kind"] == "index":
+                roles["index"] = n
+            if scrolls(name):
+                roles["scroll"].append(n)
+            if r.get("entry"):
+                roles[r["entry"]] = n
+    roles["scroll"].sort()
+    if last_page:
+        roles["last"] = last_page
+    return roles
 
 
-def _ind(cont, indicator, needs_track=False):
-    return _w(cont, "segment", S1, indicator, needs_track=needs_track)
+def _pack_row(name, r):
+    row = {"name": name, "kind": r["kind"]}
+    if r["kind"] == "lesson":
+        row.update({"narration": r["narration"], "wires": r["wires"], "drift": r["drift"]})
+    elif r["kind"] == "questions":
+        row.update({"sounds": r["sounds"], "title": QUESTION_TITLE})
+    elif r["kind"] == "forms":
+        row.update({"inner": r["inner"], "narration": r["narration"], "stopsOnTurn": r["stopsOnTurn"],
+                    "mode": r["mode"],
+                    "pages": [{"page": p, "button": b, "sound": s} for p, (b, s) in sorted(r["pages"].items())]})
+    elif r["kind"] == "drill":
+        row.update({"track": r["track"], "pool": r["pool"], "onMain": r["onMain"]})
+    elif r["kind"] == "game":
+        row.update({"game": GAME_SYMBOL, "card": CARD[0], "cardAnimation": "mcFun"})
+    elif r["kind"] == "index":
+        row["narration"] = r["narration"]
+    elif r["kind"] in HEADING_KINDS:
+        row.update({"frame": r["frame"], "sound": r["sound"] or ""})
+    return row
 
 
-def _single(button, sound):
-    return _w(button, "single", sound)
-
-
-def _head(sound):
-    return _w(BOARD1, "board", sound)
-
-
-def _holds(sound, on_release=False):
-    return _w(BOARD1, "boardHolds", sound, on_release=on_release)
-
-
-def _no1(label, button="btnMufradaat"):
-    return _w(button, "subHeading", label, "no1")
-
-
-_SUBTITLE = _w("mcSubTitle", "subHeading", "", "mcSubTitle")
-_TWO = [_seg("btnCon1", S1), _seg("btnCon2", S2)]
-
-
-def _row(narration="", wires=(), drift=DRIFT_NONE):
-    return {"narration": narration, "wires": list(wires), "drift": drift}
-
-
-WIRING = {
-    "makhariz": _row("makhraj_head", [_ind("btnCon1", "mcIndi", True), _single("btnMufradaat", "makhraj_head")],
-                     DRIFT_SEGMENT_AFTER_STOP),
-    "m3": _row("", [_ind("mcBtnCon", "mcIndicator"), _single("btn21", "hurufemufradaat21"),
-                    _single(BOARD, "bismillahirrahmanirrahim"), _no1("mufradaat"), _no1("", "mcHead_1")],
-               DRIFT_EVERY_ACTION),
-    "m3soundic": _row("swar_head", [_ind("mcBtnCon", "mcIndicator"), _single("btnMufradaat", "swar_head"),
-                                    _single("btn21", "swar_main")], DRIFT_EVERY_ACTION),
-    "mc": _row("milihuisakle_only", [_seg(), _head("milihuisakle_only")]),
-    "mataraye": _row("", [_seg("mcBtnCon"), _single("btnMsg", "noteSound"), _w("mcIcon", "icon")]),
-    "m5": _row("", [_single("btnDo", "murakkab"), _no1("murakkabad")]),
-    "m5_2": _row("", [_seg("mcBtnCon")]),
-    "m81": _row("", [_seg()]),
-    "m9": _row("", [_no1("harakaat"), _head("takhto_no3")]),
-    "mc10": _row("", [_seg(), _SUBTITLE]),
-    "mc102": _row("", _TWO + [_holds("zairkothodabhinakheche")]),
-    "m11": _row("", [_SUBTITLE, _head("paiskobhimaroofpadajaye")]),
-    "m11_1": _row("", [_seg()]),
-    "m11c1": _row("", [_seg("btnCon1", S2), _holds("paiskothodabhinakhiche")]),
-    "m12": _row("", [_no1("hurufe"), _head("jisharfpe")]),
-    "m12co": _row("alif_madda", [_seg()]),
-    "m12a": _row("", [_seg(), _holds("zabarkothodabhinakheche")]),
-    "m13": _row("jazm", [_single("btnJasm", "jazm"), _head("jazam")]),
-    "m13py": _row("yaa_madda", [_seg()]),
-    "m1312": _row("", _TWO + [_holds("hizze_dini", on_release=True)]),
-    "m14": _row("waw_madda", [_w("btnHead", "headReplay", "waw_madda"), _head("wawmadda")]),
-    "auuclip": _row("waw_madda", [_seg()]),
-    "m14xx": _row("", _TWO + [_holds("hizzenoonwawpaisnu")]),
-    "m15": _row("", [_SUBTITLE, _head("khadazabarkhadazairultapais")]),
-    "khada_zabar_clip": _row("khadazabar", [_seg()]),
-    "m15c1": _row("", _TWO + [_holds("hizzehamzakhadazabaraa")]),
-    "m16": _row("khadazair_", [_single("mcSubTitle", "khadazair_"), _head("khadazair")]),
-    "khada_zair_clip": _row("khadazair_", [_seg()]),
-    "m16c": _row("", _TWO + [_holds("hizzeilafi")]),
-    "m17": _row("ultapais", [_single("mcSubTitle", "ultapais"), _head("ultapais_takhti")]),
-    "ulta_pais_clip": _row("ultapais", [_seg()]),
-    "m17a": _row("", _TWO + [_holds("hizzelamzabarla")]),
-    "m18": _row("", [_no1("leen"), _head("takhtinumber5")]),
-    "m18co": _row("wawleen", [_seg()]),
-    "m18c2": _row("", [_seg(), _holds("aufi")]),
-    "m19co": _row("yaaleen", [_seg()]),
-    "m19C2": _row("", [_seg(), _holds("hizzeaina")]),
-    "bababaclip": _row("", [_seg(), _no1("mask")]),
-    "bababaclip2": _row("", [_seg()]),
-    "m21": _row("", [_no1("tanween"), _head("takhtinumber7")]),
-    "only_two_zabar": _row("dozabar_", [_seg()]),
-    "m211": _row("dozair_", [_seg()]),
-    "mc_two_pais_wale": _row("dopaish_", [_seg("btnCon2", S2)]),
-    "m22": _row("", [_no1("wa"), _head("takhtino8")]),
-    "m222": _row("", [_seg()]),
-    "m23": _row("", [_no1("izhaar"), _head("takhtinumber9")]),
-    "m24": _row("", [_no1("izhaar"), _head("takhtinumber10")]),
-    # pages to read alone: every word speaks on a tap
-    "khud_murakkab": _row("", [_seg()]),
-    "khud_harakat": _row("", [_seg()]),
-    "khud_madd": _row("", _TWO),
-    "khud_tanween": _row("", _TWO),
-    "khud_noon": _row("", [_seg()]),
-    # the surahs, line by line: the indicator stands on the line being said
-    **{name: _row("", [_ind("btnCon1", "mcIndicator")]) for name in SURAHS},
-}
-
-# The pages of the book with a role of their own in the book's page step.
-PAGE_ROLES = {
-    "index": 1,               # the chapter index: chapter buttons wired, scrolling armed
-    "scroll": [1, 2, 3, 6],   # the page's `clip` scrolls inside `mcMask`
-    "quiet": 7,               # stops no sound of its own
-    "globalStop": 51,         # the platform's global stop only
-}
-
-
-def tables():
-    """The data tables the app reads from scene.json."""
+def tables(pages_of, last_page):
+    """The data tables the app reads from scene.json: one row a controller (its kind and that
+    kind's facts), the sound tracks, the heading clips, the pages' roles."""
     return {
-        "controllers": [{"name": n, **r} for n, r in WIRING.items()],
+        "controllers": [_pack_row(n, r) for n, r in CONTROLLERS.items()],
         "tracks": [{"symbol": n, "variant": v, "segments": s, "finalHold": h} for n, (v, s, h) in TRACKS.items()],
         "headings": [{"symbol": n, "subHeading": sub} for n, (sub, _) in HEADING_CLIPS.items()],
-        "questions": [{"name": n, "sounds": s} for n, s in QUESTION_PAGES.items()],
-        "pageRoles": PAGE_ROLES,
+        "pageRoles": page_roles(pages_of, last_page),
     }

@@ -1,10 +1,14 @@
 #include "app/app.h"
 
-#include "book/register.h"
+#include "app/page_kinds.h"
+#include "book/book.h"
+#include "book/bookmark_bar.h"
+#include "book/page_dialog.h"
+#include "book/save_notice.h"
 #include "content/pack.h"
 #include "lessons/recorder.h"
-#include "lessons/register.h"
-#include "practice/register.h"
+#include "lessons/sound_track.h"
+#include "lessons/wiring.h"
 #include "runtime/player.h"
 #include "runtime/text_field.h"
 #include "shell/belmaro.h"
@@ -32,14 +36,31 @@ class LoopToggle : public rt::Clip {
 }  // namespace
 
 void App::link(rt::Library& lib) {
-  state_.settings = LearnerSettings(SettingsTable::read(lib));
-  linkWithState<Belmaro>(lib, lib.root, state_);
-  std::string loop = lib.symbolOfInstance(lib.root, "mcLoop");
-  if (!loop.empty()) linkWithState<LoopToggle>(lib, loop, state_);
-  book::registerClasses(lib, state_);
-  lessons::registerClasses(lib, state_);
-  practice::registerClasses(lib, state_);
-  ui::registerClasses(lib, state_);
+  AppState& state = state_;
+  state.settings = LearnerSettings(SettingsTable::read(lib));
+  // The frame of the app: the main timeline, its loop toggle and page dialog, the book (found
+  // as the main timeline places it) with its bookmark bar.
+  linkWithState<Belmaro>(lib, lib.root, state);
+  if (auto s = lib.symbolOfInstance(lib.root, "mcLoop"); !s.empty()) linkWithState<LoopToggle>(lib, s, state);
+  if (auto s = lib.symbolOfInstance(lib.root, "mcPageDialog"); !s.empty()) linkWithState<PageDialog>(lib, s, state);
+  // The learner's record is written beside the bookmarks and fails the same way.
+  AppState* st = &state;
+  state.learner.onSaveFailed = [st](const std::string& detail) { book::recordNotSaved(*st, detail); };
+  if (const std::string bookSym = lib.symbolOfInstance(lib.root, "mcCon"); !bookSym.empty()) {
+    linkWithState<Book>(lib, bookSym, state, PageRoles::read(lib));
+    if (auto s = lib.symbolOfInstance(bookSym, "mcBookMe"); !s.empty()) linkWithState<BookmarkBar>(lib, s, state);
+  }
+  // The sound tracks and heading clips of the pack's tables; their factories keep the rows.
+  std::shared_ptr<const lessons::Wiring> wiring = lessons::readWiring(lib);
+  for (const lessons::TrackRow& row : wiring->tracks) linkWithState<lessons::SoundTrack>(lib, row.symbol, state, row.variant);
+  for (const lessons::HeadingRow& row : wiring->headings) {
+    std::string sub = row.subHeading;
+    lib.link(row.symbol, [sub](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<lessons::HeadingClip>(std::move(s), sub); });
+  }
+  // Every controller the content places on a page, by its row's kind.
+  linkPageKinds(lib, state);
+  // The screens over the book: credits, settings, help, links, donations, the other apps.
+  ui::registerClasses(lib, state);
 }
 
 nlohmann::json App::stateJson() const {

@@ -33,19 +33,26 @@ void Book::enterPage(int page) {
   stop();
   // The place to continue at next time: any page but the index.
   if (page != roles_.index) app_.learner.pageOpened(page);
-  if (page == roles_.index) {
-    enterIndex();
-  } else if (page == totalFrames()) {
-    enterLastPage();
-  } else if (page == roles_.quiet) {
-    // nothing more
-  } else if (page == roles_.globalStop) {
-    app_.player()->stopAllSounds();
-  } else {
-    app_.stopAllSound();
-    if (roles_.scrolls(page)) armScrollLater();
-  }
+  using Role = PageRoles::Role;
+  static constexpr struct {
+    Role role;
+    void (Book::*enter)();
+  } kSteps[] = {{Role::Index, &Book::enterIndex},     {Role::Last, &Book::enterLastPage},
+                {Role::Quiet, &Book::enterQuiet},     {Role::GlobalStop, &Book::enterGlobalStop},
+                {Role::Scroll, &Book::enterScroll},   {Role::Plain, &Book::enterPlain}};
+  const Role role = roles_.of(page);
+  for (const auto& step : kSteps)
+    if (step.role == role) (this->*step.enter)();
 }
+
+void Book::enterGlobalStop() { app_.player()->stopAllSounds(); }
+
+void Book::enterScroll() {
+  app_.stopAllSound();
+  armScrollLater();
+}
+
+void Book::enterPlain() { app_.stopAllSound(); }
 
 void Book::enterIndex() {
   // Touch points (every pointer is one here); the mask only clips the list and is never drawn.

@@ -13,10 +13,10 @@
 // the book keeps for its whole life.
 //
 //   index        the chapter index: chapter buttons wired, scrolling armed 50 ms later
-//   scroll       stopAllSound; scrolling armed 50 ms later
+//   last         stopAllSound; the donation buttons open their popups, hidden in the store edition
 //   quiet        nothing more
 //   globalStop   the platform's global stop only (the pause button and the tracks stay as they are)
-//   last         stopAllSound; the donation buttons open their popups, hidden in the store edition
+//   scroll       stopAllSound; scrolling armed 50 ms later
 //   the rest     stopAllSound
 class Book : public rt::Clip, public lessons::DriftSource {
   AppState& app_;
@@ -43,6 +43,10 @@ class Book : public rt::Clip, public lessons::DriftSource {
   void enterPage(int page);
   void enterIndex();
   void enterLastPage();
+  void enterQuiet() {}
+  void enterGlobalStop();
+  void enterScroll();
+  void enterPlain();
   void armScrollLater();
   void wireChapters();
 

@@ -9,11 +9,12 @@
 #include "shell/app_state.h"
 #include "shell/belmaro.h"
 
-IndexChapter::IndexChapter(std::shared_ptr<const rt::Symbol> symbol, AppState& app) : rt::Clip(std::move(symbol)), app_(app) {
+IndexChapter::IndexChapter(std::shared_ptr<const rt::Symbol> symbol, AppState& app, std::string narration)
+    : rt::Clip(std::move(symbol)), app_(app), narration_(std::move(narration)) {
   addFrameScript(1, [this] {
     app_.stopAllSound();
     // Not kept in SndChannel: the global stop inside the next stopAllSound ends it.
-    rt::Sound(NARRATION).play(app_.audio());
+    rt::Sound(narration_).play(app_.audio());
     showContinue();
     showProgress();
   });

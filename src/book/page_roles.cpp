@@ -8,6 +8,14 @@
 
 bool PageRoles::scrolls(int page) const { return std::find(scroll.begin(), scroll.end(), page) != scroll.end(); }
 
+PageRoles::Role PageRoles::of(int page) const {
+  if (page == index) return Role::Index;
+  if (page == last) return Role::Last;
+  if (page == quiet) return Role::Quiet;
+  if (page == globalStop) return Role::GlobalStop;
+  return scrolls(page) ? Role::Scroll : Role::Plain;
+}
+
 PageRoles PageRoles::read(const rt::Library& lib) {
   PageRoles r;
   auto it = lib.tables.find("pageRoles");
@@ -23,6 +31,7 @@ PageRoles PageRoles::read(const rt::Library& lib) {
   r.index = page("index");
   r.quiet = page("quiet");
   r.globalStop = page("globalStop");
+  r.last = page("last");
   if (j.contains("scroll")) {
     if (!j["scroll"].is_array()) bad("'scroll' is not a list of pages");
     for (auto& p : j["scroll"]) {

@@ -10,7 +10,11 @@ struct PageRoles {
   std::vector<int> scroll;  // pages whose `clip` scrolls inside `mcMask`
   int quiet = 0;            // stops no sound of its own
   int globalStop = 0;       // the platform's global stop only
+  int last = 0;             // the last page: the donation buttons
 
+  // A page's role in the book's step, the index's, the last page's and the quiet pages' first.
+  enum class Role { Plain, Index, Last, Quiet, GlobalStop, Scroll };
+  Role of(int page) const;
   bool scrolls(int page) const;
   // Throws, naming the field, when the table is not as described.
   static PageRoles read(const rt::Library& lib);

@@ -22,7 +22,8 @@ const rt::Placement* placed(const rt::Symbol& s, const std::string& name) {
   return nullptr;
 }
 
-// The items of one controller placed on `page`.
+}  // namespace
+
 void controllerItems(const rt::Library& lib, const ControllerRow& row, int page, std::set<std::string>& out) {
   auto sym = lib.find(row.name);
   if (!sym) return;
@@ -57,9 +58,7 @@ void questionItems(const rt::Library& lib, const QuestionRow& row, int page, std
   }
 }
 
-}  // namespace
-
-std::vector<ChapterItems> chapterItems(const rt::Library& lib, const Wiring& wiring, const std::string& book) {
+std::vector<ChapterItems> chapterItems(const rt::Library& lib, const std::string& book, const ItemsOf& itemsOf) {
   std::vector<ChapterItems> out;
   auto it = lib.tables.find("chapters");
   if (it == lib.tables.end()) return out;
@@ -83,15 +82,7 @@ std::vector<ChapterItems> chapterItems(const rt::Library& lib, const Wiring& wir
   std::map<int, std::set<std::string>> byPage;
   for (const rt::Placement& p : bookSym->placements) {
     if (p.type != rt::Placement::Type::Symbol) continue;
-    const ControllerRow* row = wiring.controller(p.symbol);
-    const QuestionRow* q = nullptr;
-    for (const QuestionRow& qr : wiring.questions)
-      if (qr.name == p.symbol) q = &qr;
-    if (!row && !q) continue;
-    for (int page = p.from; page <= p.to; ++page) {
-      if (row) controllerItems(lib, *row, page, byPage[page]);
-      if (q) questionItems(lib, *q, page, byPage[page]);
-    }
+    for (int page = p.from; page <= p.to; ++page) itemsOf(p.symbol, page, byPage[page]);
   }
   for (ChapterItems& c : out)
     for (int page = c.first; page <= c.last; ++page)

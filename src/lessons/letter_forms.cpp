@@ -1,38 +1,12 @@
 #include "lessons/letter_forms.h"
 
-#include "lessons/recorder.h"
-
-#include <iterator>
-
 #include "lessons/audio.h"
+#include "lessons/recorder.h"
 #include "shell/belmaro.h"
 
 namespace lessons {
 
 namespace {
-constexpr FormsPage kForms2[] = {
-    {1, "_29_ARBxx_fatha_common"},
-    {2, "_31_ARBxx_kasra_common"},
-    {3, "_33_ARBxx_damma_common"},
-    {4, "_30_ARBxx_fathatan_common"},
-    {5, "_32_ARBxx_kasratan_common"},
-    {6, "_34_ARBxx_dammatan_common"},
-    {8, "_39_ARBxx_taamarbutta_common"},
-    {9, "_40_ARBxx_superscriptalif_common"},
-    {11, "_41_ARBxx_laamalif_common"},
-    {13, "_42_ARBxx_laamalifmadda_common"},
-    {15, "_43_ARBxx_laamalifhamzaabove_common"},
-    {17, "_44_ARBxx_laamalifhamzabelow_common"},
-    {19, "_45_ARBxx_waawwithhamzaabove_common"},
-    {22, "_47_ARBxx_alifmaqsura_common"},
-    {23, "_35_ARBxx_alifwasla_common"},
-    {25, "_36_ARBxx_madda_common"},
-    {27, "_37_ARBxx_alifhamzaabove_common"},
-    {29, "_38_ARBxx_alifwithhamzabelow_common"},
-};
-
-// The replay handlers' names, after the page's button: btnSnd1 → playFatha, btnSndN → playNFatha.
-std::string replayKey(int page) { return page == 1 ? "playFatha" : "play" + std::to_string(page) + "Fatha"; }
 
 void playWithPause(AppState& app, const rt::Sound& s) {
   app.stopAllSound();
@@ -40,15 +14,42 @@ void playWithPause(AppState& app, const rt::Sound& s) {
   app.showPause();
   app.noteTappedSound(s.name());
 }
+
 }  // namespace
 
-const FormsPage* forms2Pages(size_t* count) {
-  *count = std::size(kForms2);
-  return kForms2;
+FormsRow FormsRow::read(const rows::Row& r) {
+  FormsRow row;
+  row.name = r.name();
+  row.inner = r.text("inner");
+  if (row.inner.empty()) r.bad("names no inner book");
+  row.narration = r.text("narration");
+  row.stopsOnTurn = r.flag("stopsOnTurn");
+  const std::string mode = r.text("mode");
+  if (mode == "arrival")
+    row.mode = Mode::Arrival;
+  else if (mode.empty() || mode == "tap")
+    row.mode = Mode::Tap;
+  else
+    r.bad("unknown mode '" + mode + "'");
+  for (const auto& p : r.list("pages")) {
+    if (!p.is_object() || !p.contains("page") || !p["page"].is_number_integer() || !p.contains("button") ||
+        !p["button"].is_string() || !p.contains("sound") || !p["sound"].is_string())
+      r.bad("a page is not {page, button, sound}");
+    row.pages.push_back({p["page"].get<int>(), p["button"].get<std::string>(), p["sound"].get<std::string>()});
+  }
+  return row;
 }
 
-CharsForms::CharsForms(std::shared_ptr<const rt::Symbol> s, AppState& app, bool stopsOnTurn, std::string narration)
-    : rt::Clip(std::move(s)), app_(app), stopsOnTurn_(stopsOnTurn), narration_(std::move(narration)) {
+FormsRow formsRow(const rt::Library& lib, const std::string& name) {
+  for (const auto& c : rows::table(lib, "controllers")) {
+    rows::Row r(c, "controllers");
+    if (r.name() == name && r.kind("lesson") == "forms") return FormsRow::read(r);
+  }
+  rows::bad("controllers", name, "is no forms row");
+}
+
+CharsForms::CharsForms(std::shared_ptr<const rt::Symbol> s, AppState& app, std::shared_ptr<const FormsRow> row)
+    : rt::Clip(std::move(s)), app_(app), row_(std::move(row)), narration_(row_->narration) {
   addFrameScript(1, [this] { entry(); });
 }
 
@@ -83,52 +84,37 @@ void CharsForms::manageNP() {
     prev->visible = at != 1;
     next->visible = at != last;
   }
-  if (stopsOnTurn_) app_.stopAllSound();
+  if (row_->stopsOnTurn) app_.stopAllSound();
 }
 
-FormsBook::FormsBook(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
-  struct Row {
-    int page;
-    const char* button;
-    const char* key;
-    const char* sound;
-  };
-  static constexpr Row rows[] = {{1, "btnSaran", "play21Handler", "akshro_ke_vifinn_roop_main"},
-                                 {2, "btnSa", "play12Handler", "uper_ke_dusre_hisse"},
-                                 {29, "btnSarans", "play21sHandler", "hamza_alif_keuper"}};
-  for (const Row& r : rows) {
-    addFrameScript(r.page, [this, r] {
-      stop();
-      // Page 29 keeps the sound it creates on arrival; the others create theirs at each tap.
-      if (r.page == 29) page29_ = rt::Sound(r.sound);
-      if (auto* b = childByName(r.button))
-        b->on(rt::ev::TAP, r.key, [this, r](rt::Event&) { playWithPause(app_, r.page == 29 ? page29_ : rt::Sound(r.sound)); },
-              self());
-    });
-  }
-}
-
-Forms2Book::Forms2Book(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
-  for (const FormsPage& p : kForms2) {
+FormsBook::FormsBook(std::shared_ptr<const rt::Symbol> s, AppState& app, std::shared_ptr<const FormsRow> row)
+    : rt::Clip(std::move(s)), app_(app), row_(std::move(row)) {
+  for (const FormsRow::Page& p : row_->pages) {
     addFrameScript(p.page, [this, p] {
       stop();
-      app_.stopAllSound();
-      current_ = rt::Sound(p.sound);
-      app_.playIntoChannel(current_);
-      rt::Sound mine(p.sound);
-      if (auto* b = childByName("btnSnd" + std::to_string(p.page)))
-        b->on(rt::ev::TAP, replayKey(p.page), [this, mine](rt::Event&) {
-              app_.stopAllSound();
-              app_.playIntoChannel(mine);
-            }, self());
+      const rt::Sound sound(p.sound);
+      // The replay key is the page's own, so that wiring the page again adds nothing.
+      const std::string key = "playForm" + std::to_string(p.page) + "Handler";
+      if (row_->mode == FormsRow::Mode::Arrival) {
+        app_.stopAllSound();
+        app_.playIntoChannel(sound);
+        if (auto* b = childByName(p.button))
+          b->on(rt::ev::TAP, key, [this, sound](rt::Event&) {
+                app_.stopAllSound();
+                app_.playIntoChannel(sound);
+              }, self());
+      } else if (auto* b = childByName(p.button)) {
+        b->on(rt::ev::TAP, key, [this, sound](rt::Event&) { playWithPause(app_, sound); }, self());
+      }
     });
   }
 }
 
-SpeakingPicture::SpeakingPicture(std::shared_ptr<const rt::Symbol> s, AppState& app) : rt::Clip(std::move(s)), app_(app) {
-  addFrameScript(2, [this] {
+SpeakingPicture::SpeakingPicture(std::shared_ptr<const rt::Symbol> s, AppState& app, int frame, std::string sound)
+    : rt::Clip(std::move(s)), app_(app) {
+  addFrameScript(frame, [this, sound] {
     stop();
-    app_.playIntoChannel(rt::Sound("SndMatra"));
+    app_.playIntoChannel(rt::Sound(sound));
   });
 }
 

@@ -11,12 +11,12 @@ std::string buttonName(size_t i) { return i < 6 ? "btnQ" + std::to_string(i + 1)
 }  // namespace
 
 QuestionPage::QuestionPage(std::shared_ptr<const rt::Symbol> s, AppState& app, const QuestionRow& row)
-    : rt::Clip(std::move(s)), app_(app), row_(row) {
+    : rt::Clip(std::move(s)), app_(app), row_(row), title_(row.title) {
   addFrameScript(1, [this] { entry(); });
 }
 
 std::string QuestionPage::soundOf(const std::string& button) const {
-  if (button == "btnHead") return kTitleSound;
+  if (button == "btnHead") return row_.title;
   for (size_t i = 0; i < row_.sounds.size(); ++i)
     if (buttonName(i) == button) return row_.sounds[i];
   return "";

@@ -16,9 +16,9 @@ struct QuestionRow {
   std::string name;
   // btnQ1 … btnQ6, then btnAns1 … btnAns6
   std::array<std::string, 12> sounds;
+  // said at entry and by btnHead
+  std::string title;
 };
-
-inline const std::string kTitleSound = "sawaljawab";
 
 class QuestionPage : public rt::Clip {
   AppState& app_;
@@ -33,7 +33,7 @@ class QuestionPage : public rt::Clip {
   void playUpHandler(const std::string& button);
 
   const QuestionRow& row_;
-  rt::Sound title_{kTitleSound};
+  rt::Sound title_;
   std::vector<rt::Sound> sounds_;
 };
 

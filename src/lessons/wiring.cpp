@@ -1,7 +1,5 @@
 #include "lessons/wiring.h"
 
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
 
 namespace lessons {
@@ -10,36 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void bad(const std::string& table, const std::string& row, const std::string& what) {
-  throw std::runtime_error("pack table '" + table + "'" + (row.empty() ? "" : " row '" + row + "'") + ": " + what);
-}
-
-json table(const rt::Library& lib, const std::string& name) {
-  auto it = lib.tables.find(name);
-  if (it == lib.tables.end()) return json::array();
-  json j = json::parse(it->second, nullptr, false);
-  if (!j.is_array()) bad(name, "", "is not a list");
-  return j;
-}
-
-std::string text(const json& o, const char* key, const std::string& table, const std::string& row) {
-  if (!o.contains(key)) return "";
-  if (!o[key].is_string()) bad(table, row, std::string("'") + key + "' is not a text");
-  return o[key].get<std::string>();
-}
-
-bool flag(const json& o, const char* key, const std::string& table, const std::string& row) {
-  if (!o.contains(key)) return false;
-  if (!o[key].is_boolean()) bad(table, row, std::string("'") + key + "' is not true or false");
-  return o[key].get<bool>();
-}
-
-int whole(const json& o, const char* key, const std::string& table, const std::string& row) {
-  if (!o.contains(key) || !o[key].is_number_integer()) bad(table, row, std::string("'") + key + "' is not a whole number");
-  return o[key].get<int>();
-}
-
-Act actOf(const std::string& s, const std::string& row) {
+Act actOf(const std::string& s, const rows::Row& r) {
   if (s == "segment") return Act::Segment;
   if (s == "single") return Act::Single;
   if (s == "board") return Act::Board;
@@ -47,28 +16,21 @@ Act actOf(const std::string& s, const std::string& row) {
   if (s == "subHeading") return Act::SubHeading;
   if (s == "headReplay") return Act::HeadReplay;
   if (s == "icon") return Act::Icon;
-  bad("controllers", row, "unknown action kind '" + s + "'");
+  r.bad("unknown action kind '" + s + "'");
 }
 
-Drift driftOf(const std::string& s, const std::string& row) {
+Drift driftOf(const std::string& s, const rows::Row& r) {
   if (s.empty() || s == "none") return Drift::None;
   if (s == "everyAction") return Drift::EveryAction;
   if (s == "segmentAfterStop") return Drift::SegmentAfterStop;
-  bad("controllers", row, "unknown drift rule '" + s + "'");
+  r.bad("unknown drift rule '" + s + "'");
 }
 
-Repeat repeatOf(const std::string& s, const std::string& row) {
+Repeat repeatOf(const std::string& s, const rows::Row& r) {
   if (s == "plain") return Repeat::Plain;
   if (s == "stopAll") return Repeat::StopAll;
   if (s == "gameGuarded") return Repeat::GameGuarded;
-  bad("tracks", row, "unknown variant '" + s + "'");
-}
-
-std::string nameOf(const json& o, const char* key, const std::string& table) {
-  if (!o.is_object()) bad(table, "", "a row is not an object");
-  std::string n = text(o, key, table, "");
-  if (n.empty()) bad(table, "", std::string("a row has no '") + key + "'");
-  return n;
+  r.bad("unknown variant '" + s + "'");
 }
 
 }  // namespace
@@ -79,51 +41,69 @@ const ControllerRow* Wiring::controller(const std::string& name) const {
   return nullptr;
 }
 
+ControllerRow readControllerRow(const rows::Row& r) {
+  ControllerRow row;
+  row.name = r.name();
+  row.narration = r.text("narration");
+  row.drift = driftOf(r.text("drift"), r);
+  for (const json& x : r.list("wires")) {
+    if (!x.is_object()) r.bad("a wire is not an object");
+    auto field = [&](const char* key) {
+      if (!x.contains(key)) return std::string();
+      if (!x[key].is_string()) r.bad(std::string("'") + key + "' is not a text");
+      return x[key].get<std::string>();
+    };
+    auto flag = [&](const char* key) {
+      if (!x.contains(key)) return false;
+      if (!x[key].is_boolean()) r.bad(std::string("'") + key + "' is not true or false");
+      return x[key].get<bool>();
+    };
+    Wire wire{field("instance"), actOf(field("act"), r), field("arg"), field("clip")};
+    if (wire.instance.empty()) r.bad("a wire names no instance");
+    wire.onRelease = flag("onRelease");
+    wire.indicatorNeedsTrack = flag("needsTrack");
+    row.wires.push_back(std::move(wire));
+  }
+  return row;
+}
+
+QuestionRow readQuestionRow(const rows::Row& r) {
+  QuestionRow row;
+  row.name = r.name();
+  const json& sounds = r.list("sounds");
+  if (sounds.size() != row.sounds.size()) r.bad("'sounds' is not a list of " + std::to_string(row.sounds.size()));
+  for (size_t i = 0; i < row.sounds.size(); ++i) {
+    if (!sounds[i].is_string()) r.bad("a sound is not a name");
+    row.sounds[i] = sounds[i].get<std::string>();
+  }
+  row.title = r.text("title");
+  if (row.title.empty()) r.bad("names no title sound");
+  return row;
+}
+
 std::shared_ptr<const Wiring> readWiring(const rt::Library& lib) {
   auto w = std::make_shared<Wiring>();
-  for (const json& c : table(lib, "controllers")) {
-    ControllerRow row;
-    row.name = nameOf(c, "name", "controllers");
-    row.narration = text(c, "narration", "controllers", row.name);
-    row.drift = driftOf(text(c, "drift", "controllers", row.name), row.name);
-    if (c.contains("wires")) {
-      if (!c["wires"].is_array()) bad("controllers", row.name, "'wires' is not a list");
-      for (const json& x : c["wires"]) {
-        if (!x.is_object()) bad("controllers", row.name, "a wire is not an object");
-        Wire wire{text(x, "instance", "controllers", row.name), actOf(text(x, "act", "controllers", row.name), row.name),
-                  text(x, "arg", "controllers", row.name), text(x, "clip", "controllers", row.name)};
-        if (wire.instance.empty()) bad("controllers", row.name, "a wire names no instance");
-        wire.onRelease = flag(x, "onRelease", "controllers", row.name);
-        wire.indicatorNeedsTrack = flag(x, "needsTrack", "controllers", row.name);
-        row.wires.push_back(std::move(wire));
-      }
-    }
-    w->controllers.push_back(std::move(row));
+  for (const json& c : rows::table(lib, "controllers")) {
+    rows::Row r(c, "controllers");
+    const std::string kind = r.kind("lesson");
+    if (kind == "lesson") w->controllers.push_back(readControllerRow(r));
+    if (kind == "questions") w->questions.push_back(readQuestionRow(r));
   }
-  for (const json& t : table(lib, "tracks")) {
+  for (const json& t : rows::table(lib, "tracks")) {
+    rows::Row r(t, "tracks", "symbol");
     TrackRow row;
-    row.symbol = nameOf(t, "symbol", "tracks");
-    row.variant = repeatOf(text(t, "variant", "tracks", row.symbol), row.symbol);
-    row.segments = whole(t, "segments", "tracks", row.symbol);
-    row.finalHold = flag(t, "finalHold", "tracks", row.symbol);
+    row.symbol = r.name();
+    row.variant = repeatOf(r.text("variant"), r);
+    row.segments = r.whole("segments");
+    row.finalHold = r.flag("finalHold");
     w->tracks.push_back(std::move(row));
   }
-  for (const json& h : table(lib, "headings")) {
+  for (const json& h : rows::table(lib, "headings")) {
+    rows::Row r(h, "headings", "symbol");
     HeadingRow row;
-    row.symbol = nameOf(h, "symbol", "headings");
-    row.subHeading = text(h, "subHeading", "headings", row.symbol);
+    row.symbol = r.name();
+    row.subHeading = r.text("subHeading");
     w->headings.push_back(std::move(row));
-  }
-  for (const json& q : table(lib, "questions")) {
-    QuestionRow row;
-    row.name = nameOf(q, "name", "questions");
-    if (!q.contains("sounds") || !q["sounds"].is_array() || q["sounds"].size() != row.sounds.size())
-      bad("questions", row.name, "'sounds' is not a list of " + std::to_string(row.sounds.size()));
-    for (size_t i = 0; i < row.sounds.size(); ++i) {
-      if (!q["sounds"][i].is_string()) bad("questions", row.name, "a sound is not a name");
-      row.sounds[i] = q["sounds"][i].get<std::string>();
-    }
-    w->questions.push_back(std::move(row));
   }
   return w;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The wiring of the lesson pages as the pack gives it (scene.json "tables"): the controllers'
-// rows, the sound tracks, the heading clips and the question pages. The action kinds are code
-// (lesson_page, sound_track, questions); the rows are data.
+// The wiring of the lesson pages as the pack gives it (scene.json "tables"): the lesson and
+// question rows of the controllers table, the sound tracks and the heading clips. The action
+// kinds are code (lesson_page, sound_track, questions); the rows are data.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +10,7 @@
 #include "lessons/questions.h"
 #include "lessons/sound_track.h"
 #include "runtime/library.h"
+#include "shell/rows.h"
 
 namespace lessons {
 
@@ -21,8 +22,12 @@ struct Wiring {
   const ControllerRow* controller(const std::string& name) const;
 };
 
-// Reads the tables of the library's pack; a pack without them has no lesson wiring. A table
-// that is not as described throws, naming the table and the row.
+// One row of each; a row that is not as described throws, naming the table and the row.
+ControllerRow readControllerRow(const rows::Row& r);
+QuestionRow readQuestionRow(const rows::Row& r);
+
+// Reads the tables of the library's pack (the controllers table's rows of kind "lesson", the
+// default, and "questions"; the tracks; the headings); a pack without them has no lesson wiring.
 std::shared_ptr<const Wiring> readWiring(const rt::Library& lib);
 
 }  // namespace lessons

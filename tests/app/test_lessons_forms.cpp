@@ -74,8 +74,9 @@ TEST(LetterForms, ExtraFormsPlayOnArrivalAndUnscriptedPagesLeaveTheSound) {
   app.tap("**/btnSnd1");
   EXPECT_EQ(app.startsOf("_29_ARBxx_fatha_common").size(), 2u);
   EXPECT_FALSE(app.pauseShown());
-  size_t n = 0;
-  const lessons::FormsPage* pages = lessons::forms2Pages(&n);
+  const lessons::FormsRow forms = lessons::formsRow(app.player().library(), "mcCharsExtraForms");
+  const auto& pages = forms.pages;
+  const size_t n = pages.size();
   size_t k = 1;
   while (inner->currentFrame() < 9) {
     app.tapObject(ctl->childByName("btnNext"));

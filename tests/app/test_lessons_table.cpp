@@ -128,7 +128,7 @@ TEST(LessonTable, ABadWiringTableIsNamed) {
       {"controllers", R"({"name": "m9"})", "pack table 'controllers': is not a list"},
       {"tracks", R"([{"symbol": "t", "variant": "plain", "segments": "3"}])", "row 't': 'segments' is not a whole number"},
       {"tracks", R"([{"symbol": "t", "variant": "loud", "segments": 3}])", "row 't': unknown variant 'loud'"},
-      {"questions", R"([{"name": "q", "sounds": ["a"]}])", "row 'q': 'sounds' is not a list of 12"},
+      {"controllers", R"([{"name": "q", "kind": "questions", "sounds": ["a"]}])", "row 'q': 'sounds' is not a list of 12"},
       {"headings", R"([{"subHeading": "no1"}])", "pack table 'headings': a row has no 'symbol'"},
   };
   for (const Case& c : cases) {

@@ -16,6 +16,9 @@ struct Page {
 };
 const Page kPages[] = {{"m11c1q1", 22}, {"m222q2", 56}, {"q3", 57}, {"q4", 60}};
 
+// What the question pages say at entry and on their heading, as the pack's rows give it.
+std::string titleSound(lt::App& app) { return lessons::readWiring(app.player().library())->questions.at(0).title; }
+
 class Questions : public testing::TestWithParam<Page> {};
 
 TEST_P(Questions, TitleAtEntryAndEveryButtonSpeaksItsSound) {
@@ -23,7 +26,7 @@ TEST_P(Questions, TitleAtEntryAndEveryButtonSpeaksItsSound) {
   const Page& p = GetParam();
   lt::App app;
   app.gotoPage(p.page);
-  EXPECT_EQ(channel(app), lessons::kTitleSound);
+  EXPECT_EQ(channel(app), titleSound(app));
   EXPECT_FALSE(app.pauseShown());
   const lessons::QuestionRow* row = nullptr;
   auto wiring = lessons::readWiring(app.player().library());
@@ -39,7 +42,7 @@ TEST_P(Questions, TitleAtEntryAndEveryButtonSpeaksItsSound) {
     EXPECT_TRUE(app.pauseShown());
   }
   app.tap("**/btnHead");
-  EXPECT_EQ(app.audible(), std::vector<std::string>{lessons::kTitleSound});
+  EXPECT_EQ(app.audible(), std::vector<std::string>{titleSound(app)});
   EXPECT_TRUE(app.pauseShown());
 }
 
@@ -69,7 +72,7 @@ TEST(QuestionPages, ANewTapAlwaysWins) {
   // Revisiting speaks the title again.
   app.gotoPage(21);
   app.gotoPage(22);
-  EXPECT_EQ(app.startsOf(lessons::kTitleSound).size(), 2u);
+  EXPECT_EQ(app.startsOf(titleSound(app)).size(), 2u);
 }
 
 }  // namespace

@@ -279,19 +279,6 @@ class CheckerFindsFaults(unittest.TestCase):
                 self.assertTrue(any(expected in e for e in errors),
                                 f"expected {expected!r} in:\n" + "\n".join(errors))
 
-    def test_wiring_rows_agree_with_the_contract(self):
-        # A row of the wiring that contradicts the contract's controller table is named.
-        saved = C.WIRING["m13py"]
-        try:
-            C.WIRING["m13py"] = C._row("yaa_madda", [C._seg("btnCon1", C.S2), C._single("btnNope", "nope")])
-            errors = check_pack.check(PACK, audio=False)
-        finally:
-            C.WIRING["m13py"] = saved
-        for expected in ("wiring m13py: btnCon1 plays mcSound2, the contract's containers say mcSound1",
-                         "wiring m13py: btnNope is not among the controller's buttons",
-                         "wiring m13py: btnNope plays nope, which is not among the controller's sounds"):
-            self.assertTrue(any(expected in e for e in errors), f"expected {expected!r} in:\n" + "\n".join(errors))
-
     def test_faults_name_their_page(self):
         errors = check_pack.check(broken_copy(drop_instance), audio=False)
         n = page_of(SCENE, "m13py")

@@ -16,6 +16,7 @@ import build_pack  # noqa: E402
 import contract as C  # noqa: E402
 import layout as L  # noqa: E402
 import pages  # noqa: E402
+from kinds import lesson as lesson_kind  # noqa: E402
 from content_model import ContentError, chart_item  # noqa: E402
 
 _tmp = None
@@ -124,7 +125,8 @@ class Layout(unittest.TestCase):
     def test_no_lesson_page_is_left_half_empty(self):
         top, bottom = L.CONTENT_Y, L.CONTENT_BOTTOM
         for n, pg in content_pages():
-            if pg.get("kind", "lesson") != "lesson" or n in C.SCROLL_PAGES or quran_page(pg):
+            scrolls = any(C.scrolls(c.get("controller")) for c in pg.get("controllers", []))
+            if pg.get("kind", "lesson") != "lesson" or scrolls or quran_page(pg):
                 continue
             lowest = max((y + h for _, _, _, y, _, h in drawn(C.BOOK_SYMBOL, n)
                           if top - 20 < y and y + h <= L.BOTTOM + 1 and h < bottom - top), default=0)
@@ -150,7 +152,7 @@ class Intro(unittest.TestCase):
 
     def test_intro_is_drawn_below_and_moves_the_page_down(self):
         b = self.Builder()
-        y = pages.intro(b, self.page(intro={"heading": "ज़बर", "text": "हर ख़ाने को छूकर सुनिए।"}),
+        y = lesson_kind.intro(b, self.page(intro={"heading": "ज़बर", "text": "हर ख़ाने को छूकर सुनिए।"}),
                         9, 200)
         self.assertGreater(y, 200 + 44)
         texts = [p["text"]["text"] for p in b.symbols["p9.intro"]["placements"] if "text" in p]
@@ -162,14 +164,14 @@ class Intro(unittest.TestCase):
                  ("no heading", {"intro": {"text": "सुनिए"}})]
         for what, extra in cases:
             with self.subTest(what), self.assertRaisesRegex(ContentError, "page 9"):
-                pages.intro(self.Builder(), self.page(**extra), 9, 200)
+                lesson_kind.intro(self.Builder(), self.page(**extra), 9, 200)
 
     def test_a_board_a_titled_chart_or_a_question_page_needs_none(self):
         for ctl in ({"controller": "m9", "board": {"title": "t", "text": "x"}},
                     {"controller": "mc10", "charts": {"btnCon1": {"title": "छूकर सुनिए"}}},
                     {"controller": "q3"}, {"controller": "mcCharsForms"}):
             with self.subTest(ctl["controller"]):
-                self.assertEqual(pages.intro(self.Builder(), self.page(controllers=[ctl]), 9, 200), 200)
+                self.assertEqual(lesson_kind.intro(self.Builder(), self.page(controllers=[ctl]), 9, 200), 200)
 
 
 class Words(unittest.TestCase):
