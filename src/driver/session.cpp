@@ -21,9 +21,11 @@ Session::Session(const Options& o) : opts_(o), host_([this] { return run_.get();
   std::string dir = o.dataDir;
   if (dir.empty()) {
     // A fresh private folder of its own (0700, a name nobody can guess or plant beforehand).
+    // Nobody can come back to it: it goes with the session.
     std::string tmpl = (std::filesystem::temp_directory_path() / "dravilo-headless-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a data folder in " + tmpl);
     dir = tmpl;
+    ownDir_ = dir;
   }
   std::filesystem::create_directories(dir);
   stores_ = std::make_unique<platform::FileStoreProvider>(dir);
@@ -46,7 +48,13 @@ Session::Session(const Options& o) : opts_(o), host_([this] { return run_.get();
   host_.advance = [this](double ms) { wait(ms); };
 }
 
-Session::~Session() { run_.reset(); }
+Session::~Session() {
+  run_.reset();
+  if (!ownDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(ownDir_, ec);
+  }
+}
 
 platform::Backend Session::backend() {
   platform::Backend b;

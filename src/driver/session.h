@@ -64,6 +64,7 @@ class Session {
   platform::Backend backend();
 
   Options opts_;
+  std::string ownDir_;  // the data folder the session made for itself, "" when it was given one
   rt::ManualClock clock_;
   headless::RecordingAudio audio_{clock_};
   headless::RecordingDialog dialog_;

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,13 +29,29 @@ inline bool packBuilt() { return std::filesystem::exists(std::string(PACK_DIR) +
     if (!harness::packBuilt()) GTEST_SKIP() << "no pack at " PACK_DIR;    \
   } while (0)
 
-// A new, empty folder for one test's data in the temporary folder: PREFIX-TAG-PID-N.
+// Folders the test program made for data, removed when it ends (a failed test's too: its
+// files are in the failure's messages where they matter).
+inline void removeAtExit(const std::filesystem::path& dir) {
+  struct Made {
+    std::vector<std::filesystem::path> dirs;
+    ~Made() {
+      std::error_code ec;
+      for (auto& d : dirs) std::filesystem::remove_all(d, ec);
+    }
+  };
+  static Made made;
+  made.dirs.push_back(dir);
+}
+
+// A new, empty folder for one test's data in the temporary folder: PREFIX-TAG-PID-N, removed
+// when the test program ends.
 inline std::string freshDir(const std::string& prefix, const char* tag) {
   static int n = 0;
   auto d = std::filesystem::temp_directory_path() /
            (prefix + "-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
   std::filesystem::remove_all(d);
   std::filesystem::create_directories(d);
+  removeAtExit(d);
   return d.string();
 }
 
@@ -46,13 +63,7 @@ class App {
   // A fresh data folder per app unless one is given (to test restarts across apps).
   explicit App(std::string dataDir = "", std::string pack = PACK_DIR) : App(RunConfig{}, std::move(dataDir), std::move(pack)) {}
   explicit App(RunConfig config, std::string dataDir = "", std::string pack = PACK_DIR) {
-    if (dataDir.empty()) {
-      static int n = 0;
-      dataDir = (std::filesystem::temp_directory_path() /
-                 ("dravilo-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(n++)))
-                    .string();
-      std::filesystem::remove_all(dataDir);
-    }
+    if (dataDir.empty()) dataDir = freshDir("dravilo-app-test", "run");
     dir_ = dataDir;
     driver::Options o;
     o.pack = pack;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "driver/driver.h"
+#include "harness.h"
 
 using nlohmann::json;
 
@@ -16,7 +17,7 @@ namespace {
 std::vector<json> runScript(const std::string& script, const std::string& dataDir = "") {
   driver::Options o;
   o.pack = TEST_PACK_DIR;
-  o.dataDir = dataDir.empty() ? (std::filesystem::temp_directory_path() / "dravilo-driver-test").string() : dataDir;
+  o.dataDir = dataDir.empty() ? harness::freshDir("dravilo-driver-test", "run") : dataDir;
   std::istringstream in(script);
   std::ostringstream out;
   driver::run(o, in, out);

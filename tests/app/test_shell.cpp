@@ -325,11 +325,7 @@ struct Without {
   explicit Without(std::vector<std::string> missing) {
     driver::Options o;
     o.pack = PACK_DIR;
-    static int n = 0;
-    o.dataDir = (std::filesystem::temp_directory_path() /
-                 ("dravilo-shell-without-" + std::to_string(::getpid()) + "-" + std::to_string(n++)))
-                    .string();
-    std::filesystem::remove_all(o.dataDir);
+    o.dataDir = harness::freshDir("dravilo-shell-without", "run");
     o.without = std::move(missing);
     s = std::make_unique<driver::Session>(o);
     s->boot();
