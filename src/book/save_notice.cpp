@@ -11,10 +11,9 @@ namespace book {
 
 namespace {
 
-void notSaved(bool& shown, const std::string& name, double above, const std::string& what, const std::string& line,
-              const std::string& detail) {
+void notice(bool& shown, const std::string& name, double above, const std::string& logLine, const std::string& line) {
   auto& player = rt::Player::get();
-  if (auto* log = player.platform().log) log->debug(what + " could not be saved: " + detail);
+  if (auto* log = player.platform().log) log->debug(logLine);
   rt::DisplayObject* root = player.root();
   if (!root) return;
   if (shown) return;
@@ -60,11 +59,18 @@ void notSaved(bool& shown, const std::string& name, double above, const std::str
 }  // namespace
 
 void bookmarksNotSaved(AppState& state, const std::string& detail) {
-  notSaved(state.saveNoticeShown, SAVE_NOTICE_NAME, 0, "the bookmarks", SAVE_NOTICE_TEXT, detail);
+  notice(state.saveNoticeShown, SAVE_NOTICE_NAME, 0, "the bookmarks could not be saved: " + detail, SAVE_NOTICE_TEXT);
 }
 
 void recordNotSaved(AppState& state, const std::string& detail) {
-  notSaved(state.recordNoticeShown, RECORD_NOTICE_NAME, 120, "the learner's record", RECORD_NOTICE_TEXT, detail);
+  notice(state.recordNoticeShown, RECORD_NOTICE_NAME, 120, "the learner's record could not be saved: " + detail,
+         RECORD_NOTICE_TEXT);
+}
+
+void storeNotRead(AppState& state, const std::string& detail) {
+  notice(state.readNoticeShown, READ_NOTICE_NAME, 240,
+         "the stored bookmarks and record could not be read (" + detail + "); the store is left as it is",
+         READ_NOTICE_TEXT);
 }
 
 }  // namespace book

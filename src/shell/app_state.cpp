@@ -81,13 +81,27 @@ void AppState::loadLearner() {
   if (learner.loaded()) return;
   std::shared_ptr<platform::Store> store;
   if (auto* stores = services.stores) store = stores->open(Const::SHARED_OBJ_NAME);
-  settings = learner.load(std::move(store));
+  std::vector<std::string> complaints;
+  settings = learner.load(std::move(store), &complaints);
+  if (rt::Player::exists())
+    if (auto* log = rt::Player::get().platform().log)
+      for (const auto& c : complaints) log->debug(c);
   applySettings();
+}
+
+bool AppState::takeInStore() {
+  auto* stores = services.stores;
+  if (!stores || !learner.loaded()) return false;
+  auto store = stores->open(Const::SHARED_OBJ_NAME);
+  if (!store || !store->refresh()) return false;
+  settings = learner.reread();
+  applySettings();
+  return true;
 }
 
 std::optional<std::string> AppState::changeSetting(const std::string& name, const std::string& value) {
   if (auto err = settings.set(name, value)) return err;
-  learner.saveSettings(settings);
+  learner.saveSetting(name, settings);
   applySettings();
   return std::nullopt;
 }

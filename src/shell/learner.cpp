@@ -72,14 +72,26 @@ nlohmann::json LearnerSettings::repeatGapJson() const {
 
 nlohmann::json LearnerSettings::toJson() const { return {{"speed", speed}, {"repeatGap", repeatGapJson()}}; }
 
-LearnerSettings LearnerSettings::fromJson(const nlohmann::json& j) {
+LearnerSettings LearnerSettings::fromJson(const nlohmann::json& j, std::vector<std::string>* complaints) {
   LearnerSettings s;
-  if (!j.is_object()) return s;
+  auto complain = [&](const std::string& what) {
+    if (complaints) complaints->push_back("the stored " + what + "; its default holds");
+  };
+  if (j.is_null()) return s;
+  if (!j.is_object()) {
+    complain(std::string("settings are ") + j.type_name() + ", not an object");
+    return s;
+  }
   // Each value on its own: one unreadable setting does not cost the others.
-  if (auto it = j.find("speed"); it != j.end() && it->is_number()) s.set("speed", nlohmann::json(it->get<double>()).dump());
+  if (auto it = j.find("speed"); it != j.end()) {
+    if (!it->is_number() || s.set("speed", nlohmann::json(it->get<double>()).dump()))
+      complain("speed " + it->dump() + " is not one of 1, 0.75, 0.5");
+  }
   if (auto it = j.find("repeatGap"); it != j.end()) {
-    if (it->is_string()) s.set("repeatGap", it->get<std::string>());
-    else if (it->is_number_integer()) s.set("repeatGap", std::to_string(it->get<long long>()));
+    std::optional<std::string> err = "";
+    if (it->is_string()) err = s.set("repeatGap", it->get<std::string>());
+    else if (it->is_number_integer()) err = s.set("repeatGap", std::to_string(it->get<long long>()));
+    if (err) complain("repeatGap " + it->dump() + " is not one of 0, 1000, 2000, \"item\"");
   }
   return s;
 }

@@ -3,6 +3,7 @@
 // book's own behaviour (normal speed, gapless repeats).
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,9 +27,9 @@ struct LearnerSettings {
   nlohmann::json repeatGapJson() const;
 
   // The settings as they are stored, and read back: what is missing or unreadable keeps its
-  // default.
+  // default, and what is there but cannot be used is said in `complaints` (when given).
   nlohmann::json toJson() const;
-  static LearnerSettings fromJson(const nlohmann::json& j);
+  static LearnerSettings fromJson(const nlohmann::json& j, std::vector<std::string>* complaints = nullptr);
 
   bool operator==(const LearnerSettings&) const = default;
 };
