@@ -154,7 +154,7 @@ fs::path temporaryOf(const fs::path& file) {
 }
 }  // namespace
 
-bool writeFileAtomic(const fs::path& file, const std::string& text, std::string* why) {
+bool writeFileAtomic(const fs::path& file, const std::string& text, std::string* why, unsigned mode) {
   auto failed = [&](const std::string& what, int err) {
     if (why) *why = what + ": " + errorText(err);
     return false;
@@ -164,7 +164,8 @@ bool writeFileAtomic(const fs::path& file, const std::string& text, std::string*
   if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) moveAside(tmp);
   // A new file, nothing else: with O_EXCL the open neither follows a link nor opens what
   // another process put there meanwhile.
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                  static_cast<mode_t>(mode));
   if (fd < 0) return failed("cannot create " + tmp.string(), errno);
   auto drop = [&](const std::string& what, int err) {
     ::close(fd);
@@ -190,6 +191,15 @@ bool writeFileAtomic(const fs::path& file, const std::string& text, std::string*
     return failed("cannot replace " + file.string(), err);
   }
   return true;
+}
+
+bool writeNamedFile(const fs::path& file, const std::string& bytes, std::string* why) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (why) *why = file.string() + " is " + kindOf(st.st_mode) + "; nothing is written there";
+    return false;
+  }
+  return writeFileAtomic(file, bytes, why, 0644);
 }
 
 void removeLeftoverTemporary(const fs::path& file) {

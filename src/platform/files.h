@@ -43,7 +43,13 @@ std::optional<PictureSize> pictureSize(const std::filesystem::path& file, std::s
 // and renamed over it. Whatever stands at FILE.tmp (a leftover of a write that was cut short, a
 // FIFO, a folder) is removed or moved aside first, never written through. On failure nothing is
 // left behind but the previous file, and `why` says what failed.
-bool writeFileAtomic(const std::filesystem::path& file, const std::string& text, std::string* why = nullptr);
+// The file is made private (0600) unless `mode` says otherwise (the umask applies).
+bool writeFileAtomic(const std::filesystem::path& file, const std::string& text, std::string* why = nullptr,
+                     unsigned mode = 0600);
+// Writes `bytes` to a file named by whoever runs the app (a screenshot, a tour's pages): as
+// writeFileAtomic, but something there that is no regular file (a FIFO, a device, a folder) is
+// refused at once and left alone. Made 0644 (the umask applies), as a program's output is.
+bool writeNamedFile(const std::filesystem::path& file, const std::string& bytes, std::string* why = nullptr);
 // Removes FILE.tmp when it is a regular file (what a write cut short leaves).
 void removeLeftoverTemporary(const std::filesystem::path& file);
 
