@@ -21,6 +21,9 @@ sys.path.insert(0, HERE)
 import e2e  # noqa: E402
 from e2e import App, Fail, Skip, check  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "bench"))
+from soak_window import rss_mb  # noqa: E402
+
 
 def run(ctx, args, env=None, timeout=60, display=True, prefix=()):
     """Runs the binary to its end; (exit status, output, seconds)."""
@@ -315,6 +318,18 @@ def tmp_case(store):
         check(rc == 0 and secs < 15, "the app starts, saves and ends (exit %d after %.1f s):\n%s" % (rc, secs, out[-500:]))
         check(os.path.isfile(os.path.join(data, store)), store + " is written")
         check(not os.path.lexists(tmp), "and nothing is left at " + store + ".tmp")
+        # The window on a fresh folder with the FIFO: it saves, runs on, and SIGTERM ends it.
+        fresh = ctx.data("tmp-window")
+        tmp = os.path.join(fresh, store + ".tmp")
+        os.mkfifo(tmp)
+        app = App(ctx, ["--pack", pack, "--data-dir", fresh, "--mute", "--page", "5"])
+        try:
+            time.sleep(2.5)
+            check(app.proc.poll() is None and os.path.isfile(os.path.join(fresh, store)) and not os.path.lexists(tmp),
+                  "the window saves past the FIFO and runs on")
+            ends_on_sigterm(app, "after the save")
+        finally:
+            app.stop()
     return case
 
 
@@ -407,17 +422,6 @@ def case_font_fifo(ctx):
     rc, out, secs = run(ctx, ["--pack", p, "--tour", os.path.join(ctx.tmp, "tour")], timeout=90, display=False)
     check(rc == 0, "the tour ends (exit %d after %.1f s):\n%s" % (rc, secs, out[-500:]))
     check("it is a FIFO" in out and "instead" in out, "the log says the font was a FIFO: %s" % out[-400:])
-
-
-def rss_mb(pid):
-    try:
-        with open("/proc/%d/status" % pid) as f:
-            for line in f:
-                if line.startswith("VmRSS:"):
-                    return int(line.split()[1]) / 1024
-    except OSError:
-        pass
-    return 0.0
 
 
 def ends_on_sigterm(app, what):
@@ -549,14 +553,10 @@ def case_list_malformed(ctx):
 
 
 # ------------------------------------------------------------------ two copies on one data folder
-BENCH = os.path.join(os.path.dirname(os.path.dirname(HERE)), "bench")
-
-
 def case_two_copies(ctx):
     """Two copies of the app on one data folder (the driver twice, as two windows are), through
     a table of interleaved changes: after each step, each copy's next screen shows every change
     made so far by either, and a third copy started afresh finds them all."""
-    sys.path.insert(0, BENCH)
     import two_copies  # noqa: E402
     pack = ctx.real_pack()
     data = ctx.data("two")

@@ -184,6 +184,18 @@ def starts_of(page, name):
                    "return window.draviloPage.audioStarts.filter(function (s) { return s.name === n; });", name)
 
 
+def failed(d, art, name, e):
+    """A failed run: said, its screen kept as NAME.png and the console's last lines shown; 1."""
+    print("FAIL:", e, flush=True)
+    try:
+        d.save_screenshot(os.path.join(art, name + ".png"))
+        for line in d.get_log("browser")[-30:]:
+            print("console:", line.get("message"))
+    except Exception:
+        pass
+    return 1
+
+
 def phone(profile, extra=(), script_timeout=60):
     """Chromium on the phone's viewport, touch emulated, with a profile of its own (and the
     further command-line switches `extra`)."""
@@ -209,13 +221,19 @@ def serve(site):
     return server, port
 
 
-def slow_start(site, art):
-    """On a slow line the start screen shows long before the app has come, and a tap on it
-    then is not lost: the app gets it as soon as it runs."""
+def browser(site):
+    """The site served and a phone's Chromium of a profile of its own: (server, port, profile,
+    driver, page)."""
     server, port = serve(site)
     profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
     d = phone(profile)
-    page = Page(d)
+    return server, port, profile, d, Page(d)
+
+
+def slow_start(site, art):
+    """On a slow line the start screen shows long before the app has come, and a tap on it
+    then is not lost: the app gets it as soon as it runs."""
+    server, port, profile, d, page = browser(site)
     try:
         d.execute_cdp_cmd("Network.enable", {})
         # About 2 Mbit/s: the first files take some seconds.
@@ -254,10 +272,7 @@ def slow_start(site, art):
 
 
 def run(site, art, headless=None):
-    server, port = serve(site)
-    profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
-    d = phone(profile)
-    page = Page(d)
+    server, port, profile, d, page = browser(site)
     try:
         url = "http://127.0.0.1:%d/" % port
         d.get(url)
@@ -491,14 +506,7 @@ def run(site, art, headless=None):
               "an unreadable store is kept aside (%r) and the book starts with no marks" % aside)
         return 0
     except Fail as e:
-        print("FAIL:", e, flush=True)
-        try:
-            d.save_screenshot(os.path.join(art, "failed.png"))
-            for line in d.get_log("browser")[-30:]:
-                print("console:", line.get("message"))
-        except Exception:
-            pass
-        return 1
+        return failed(d, art, "failed", e)
     finally:
         d.quit()
         if server.poll() is None:
@@ -525,10 +533,7 @@ def stores(site, art):
     keep every change and each shows the other's on its next screen; a stored reminder of the
     wrong types starts the app every time; an unusable value too large to keep aside, with no
     room left, is never written over."""
-    server, port = serve(site)
-    profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
-    d = phone(profile)
-    page = Page(d)
+    server, port, profile, d, page = browser(site)
     try:
         url = "http://127.0.0.1:%d/" % port
         tabs = {}
@@ -596,14 +601,7 @@ def stores(site, art):
         page.js("localStorage.clear();")
         return 0
     except Fail as e:
-        print("FAIL:", e, flush=True)
-        try:
-            d.save_screenshot(os.path.join(art, "failed-stores.png"))
-            for line in d.get_log("browser")[-30:]:
-                print("console:", line.get("message"))
-        except Exception:
-            pass
-        return 1
+        return failed(d, art, "failed-stores", e)
     finally:
         d.quit()
         server.terminate()
