@@ -5,7 +5,11 @@ chosen), each change made on a fresh screen of its copy. At the end both copies,
 started afresh, must show every change: the marks, the items heard and the settings as the
 changes left them in order. Prints the figures.
 
-    bench/two_copies.py --dravilo BIN --pack DIR [--changes 240] [--seed N]
+    bench/two_copies.py --dravilo BIN --pack DIR [--changes 240] [--seed N] [--at-once]
+
+With --at-once the two copies run side by side instead, each through a script of its own
+(marks of its own pages, items of its own, one setting each), writing at the same moments:
+what the folder's lock is for.
 
 Exit 0 when nothing was lost, 1 otherwise.
 """
@@ -153,17 +157,73 @@ def run(dravilo, pack, changes, seed, data=None):
     return figures, problems
 
 
+def at_once(dravilo, pack, changes, seed):
+    """Two copies side by side, each through `changes` / 2 changes of its own; (figures, lost)."""
+    rng = random.Random(seed)
+    data = tempfile.mkdtemp(prefix="dravilo-two-")
+    mine = {"A": (range(2, 36), range(1, 21), "speed"), "B": (range(36, 69), range(21, 41), "repeatGap")}
+    model = Model()
+    scripts = {}
+    for name, (pages, items, setting) in mine.items():
+        marked, lines = set(), ["tap mcPlay", "wait 200"]
+        for _ in range(changes // 2):
+            kind = rng.choice(["mark", "mark", "unmark", "hear", "setting"])
+            if kind == "unmark" and marked:
+                page = rng.choice(sorted(marked))
+                marked.discard(page)
+                lines += ["goto %d" % page, "wait 600", "tap " + MARK, "wait 600"]
+            elif kind in ("mark", "unmark"):
+                page = rng.choice([p for p in pages if p not in marked] or [pages[0]])
+                if page in marked:
+                    continue
+                marked.add(page)
+                lines += ["goto %d" % page, "wait 600", "tap " + MARK, "wait 600"]
+            elif kind == "hear":
+                k = rng.choice(items)
+                model.heard.add(k)
+                lines += ["goto %d" % ITEM_PAGE, "wait 100", "tap **/mcBtnCon/btn%d" % k, "wait 100"]
+            else:
+                value = rng.choice(SETTINGS[setting])
+                model.settings[setting] = setting_json(setting, value)
+                lines.append("setting %s %s" % (setting, value))
+            lines.append("goto 1")  # a page already shown is no new screen: the next change's goto is one
+        model.marks |= marked
+        scripts[name] = "\n".join(lines) + "\n"
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    t0 = time.time()
+    try:
+        runs = [subprocess.Popen([dravilo, "--headless", "--script", "-", "--pack", pack, "--data-dir", data],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                 env=env) for _ in scripts]
+        outs = [r.communicate(text, timeout=300) for r, text in zip(runs, scripts.values())]
+        # A write that gave up (the lock held too long) keeps its change for the next one; the
+        # script's answers are errors only.
+        errors = [l for out, err in outs for l in out.splitlines() + err.splitlines()
+                  if l.startswith('{"error"') or "could not be saved" in l]
+        check = Copy(dravilo, pack, data, "restart")
+        got = seen(check)
+        check.close()
+    finally:
+        shutil.rmtree(data, ignore_errors=True)
+    n, words = lost(model, got)
+    figures = {"changes": changes, "at once": True, "seed": seed, "seconds": round(time.time() - t0, 1),
+               "marks": len(model.marks), "items heard": len(model.heard), "settings": model.settings, "lost": n,
+               "writes refused": len(errors)}
+    return figures, ({"restart": words + errors[:5]} if n or errors else {})
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--dravilo", required=True)
     ap.add_argument("--pack", required=True)
     ap.add_argument("--changes", type=int, default=240)
     ap.add_argument("--seed", type=int, default=int(time.time()))
+    ap.add_argument("--at-once", action="store_true")
     a = ap.parse_args()
     if not os.path.exists(os.path.join(a.pack, "scene.json")):
         print("skipped: no pack at", a.pack)
         return 77
-    figures, problems = run(a.dravilo, a.pack, a.changes, a.seed)
+    figures, problems = (at_once if a.at_once else run)(a.dravilo, a.pack, a.changes, a.seed)
     print("two copies:", json.dumps(figures, sort_keys=True))
     for who, what in problems.items():
         print("LOST in %s: %s" % (who, "; ".join(what)))

@@ -15,12 +15,16 @@ foreach(case store_nested store_fifo store_dev_zero store_folder no_display page
            COMMAND ${Python3_EXECUTABLE} ${E2E_DIR}/hostile.py ${case} $<TARGET_FILE:dravilo> ${E2E_PACK})
   set_tests_properties(e2e_hostile_${case} PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 120)
 endforeach()
-# Two copies of the app through a few hundred random interleaved changes (bench/two_copies.py):
-# nothing lost.
+# Two copies of the app through a few hundred random interleaved changes (bench/two_copies.py),
+# turn about and side by side: nothing lost.
 add_test(NAME e2e_hostile_two_copies_random
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/bench/two_copies.py --dravilo $<TARGET_FILE:dravilo>
                  --pack ${E2E_PACK} --changes 200 --seed 29)
-set_tests_properties(e2e_hostile_two_copies_random PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 300)
+add_test(NAME e2e_hostile_two_copies_at_once
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/bench/two_copies.py --dravilo $<TARGET_FILE:dravilo>
+                 --pack ${E2E_PACK} --changes 200 --seed 29 --at-once)
+set_tests_properties(e2e_hostile_two_copies_random e2e_hostile_two_copies_at_once
+                     PROPERTIES SKIP_RETURN_CODE 77 LABELS e2e TIMEOUT 300)
 # The storm of random input against the window (bench/soak_window.py), briefly: 20 s.
 add_test(NAME e2e_hostile_input_storm
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/bench/soak_window.py --dravilo $<TARGET_FILE:dravilo>
