@@ -12,7 +12,7 @@ DEB_PACKAGES := cmake make g++ pkg-config git python3 \
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev \
   libtweeny-dev nlohmann-json3-dev librapidxml-dev libharfbuzz-bin \
   fonts-hosny-amiri fonts-noto-core \
-  espeak-ng vorbis-tools sox \
+  espeak-ng libespeak-ng1 vorbis-tools sox python3-numpy \
   libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xfonts-base xdotool imagemagick \
   clang libclang-rt-14-dev \
@@ -59,7 +59,7 @@ EMSDK_ENV  := NODE_PATH=/usr/share/nodejs
 FUZZ_BUILD := $(BUILD)-fuzz
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DDRAVILO_WERROR=ON \
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DDRAVILO_WERROR=ON -DPython3_EXECUTABLE=$(PYTHON) \
 	  -DDRAVILO_APP_DIR=$(abspath $(APP_BUILD)) \
 	  -DDRAVILO_ASAN_DIR=$(abspath $(ASAN_BUILD)) -DDRAVILO_FUZZ_DIR=$(abspath $(FUZZ_BUILD)) \
 	  -DDRAVILO_WEB_DIR=$(abspath $(WEB_BUILD)) \

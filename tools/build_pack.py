@@ -31,6 +31,11 @@ FONTS = {
 FPS = C.FPS
 LEAD_S = 0.08            # silence before the speech of a segment
 TAIL_FRAMES = 6          # silence after it, before the segment's end frame
+# A segment whose window holds more silence after its speech than REPEAT_AFTER_S leaves it for
+# its end frame SKIP_AFTER_S after the speech ("speechEnd"): a repeat follows the speech, not
+# the silence that the table's frames leave.
+REPEAT_AFTER_S = 0.5
+SKIP_AFTER_S = 0.15
 
 
 from content_model import ContentError, chart_item, load_json, parts_of  # noqa: E402
@@ -96,6 +101,7 @@ class Builder:
         self.shown = {}         # (sound, segment or None) -> text on screen
         self.sound_pages = {}   # sound or sub-heading clip -> page number
         self._pages_by_where = {pg["_where"]: pg["_n"] for pg in book.pages}
+        self.timing = {}        # (sound, segment or None) -> its window, speech, counts, held
 
     # -------------------------------------------------------------- helpers
     def sym(self, name, frames=1, kind="clip", placements=None, labels=None, actions=None,
@@ -263,15 +269,19 @@ class Builder:
         plans = {}
         for t_i, track in enumerate(sorted(self.tracks)):
             segs = self.tracks[track]["segments"]
-            pcms = [self.sp.clip(p, recording=f"{track}_{k + 1}") for k, p in enumerate(segs)]
+            timed = [self.sp.clip_timed(p, recording=f"{track}_{k + 1}")
+                     for k, p in enumerate(segs)]
+            pcms = [t[0] for t in timed]
             needs = [math.ceil((LEAD_S + len(p) / SP.RATE) * FPS) + TAIL_FRAMES + 1 for p in pcms]
             ends = self.plan_track(track, needs)
             frames = ends[-1]
             total = int(round(frames / FPS * SP.RATE))
             buf = array.array("h", bytes(2 * total))
             starts = [2] + [e + 1 for e in ends[:-1]]
+            skips = {}
             for k, (st, en, pcm) in enumerate(zip(starts, ends, pcms)):
                 span = (en - st) / FPS - LEAD_S - 0.04
+                scale = 1.0
                 if len(pcm) / SP.RATE > span:
                     self.fitted.append((track, k + 1, len(pcm) / SP.RATE / span))
                     fitted = SP.fit(pcm, span)
@@ -279,11 +289,22 @@ class Builder:
                         raise ContentError(f"track {track} segment {k + 1}: speech of "
                                            f"{len(pcm) / SP.RATE:.2f} s does not fit its "
                                            f"{en - st + 1} frames")
+                    scale = len(fitted) / len(pcm)
                     pcm = fitted
                 off = int(round(((st - 1) / FPS + LEAD_S) * SP.RATE))
                 buf[off:off + len(pcm)] = pcm
+                parts = [_scaled(p, off, scale) for p in timed[k][1]]
+                last = parts[-1]["speech"][1] / 1000
+                leave = en
+                if (en - 1) / FPS - last > REPEAT_AFTER_S:
+                    leave = math.ceil((last + SKIP_AFTER_S) * FPS) + 1
+                    if st < leave < en:
+                        skips[leave] = "speechEnd"
+                    else:
+                        leave = en
+                self.timing[(track, k + 1)] = _timing(parts, st, leave)
             self.sp.encode(buf, os.path.join(out_dir, "audio", f"{track}.ogg"), 1000 + t_i)
-            plans[track] = (starts, ends, frames)
+            plans[track] = (starts, ends, frames, skips)
             self.sounds_meta[track] = {"file": f"audio/{track}.ogg",
                                        "ms": int(round(frames * 1000 / FPS))}
         return plans
@@ -293,9 +314,9 @@ class Builder:
             if track not in plans:
                 raise ContentError(f"track {track} is not in the content: give it a chart "
                                    f"or list it in content/library.json")
-            starts, ends, frames = plans[track]
+            starts, ends, frames, skips = plans[track]
             labels = {f"_{k + 1}": s for k, s in enumerate(starts)}
-            actions = {1: "rest"}
+            actions = {1: "rest", **skips}
             for k, e in enumerate(ends):
                 actions[e] = "finalHold" if has_final and k == n else "segmentEnd"
             self.sym(track, frames=frames, labels=labels, actions=actions, stream=track)
@@ -315,7 +336,8 @@ class Builder:
     def build_subclips(self, out_dir):
         for s_i, name in enumerate(sorted(self.subclips)):
             heads = self.subclips[name]
-            pcms = [self.sp.clip(p) for _, p in heads]
+            timed = [self.sp.clip_timed(p) for _, p in heads]
+            pcms = [t[0] for t in timed]
             frame = 2
             labels, actions = {}, {1: "stop"}
             starts = []
@@ -328,9 +350,12 @@ class Builder:
                 actions[frame - 1] = "stop"
             frames = frame - 1
             buf = array.array("h", bytes(2 * int(round(frames / FPS * SP.RATE))))
-            for st, pcm in zip(starts, pcms):
+            ends = [s - 1 for s in starts[1:]] + [frames]
+            for k, (st, en, pcm) in enumerate(zip(starts, ends, pcms)):
                 off = int(round(((st - 1) / FPS + LEAD_S) * SP.RATE))
                 buf[off:off + len(pcm)] = pcm
+                self.timing[(name, k + 1)] = _timing([_scaled(p, off) for p in timed[k][1]],
+                                                     st, en)
             self.sp.encode(buf, os.path.join(out_dir, "audio", f"{name}.ogg"), 3000 + s_i)
             self.sounds_meta[name] = {"file": f"audio/{name}.ogg",
                                       "ms": int(round(frames * 1000 / FPS))}
@@ -345,11 +370,13 @@ class Builder:
     def build_sounds(self, out_dir):
         for s_i, name in enumerate(sorted(self.sounds)):
             parts, rec = self.sounds[name]
-            pcm = self.sp.clip(parts, recording=rec)
+            pcm, timed = self.sp.clip_timed(parts, recording=rec)
             lead = bytes(2 * int(SP.RATE * 0.05))
             buf = array.array("h", lead)
             buf.extend(pcm)
             buf.extend(array.array("h", bytes(2 * int(SP.RATE * 0.15))))
+            self.timing[(name, None)] = _timing([_scaled(p, len(lead) // 2) for p in timed],
+                                                1, len(buf) / SP.RATE * FPS + 1)
             self.sp.encode(buf, os.path.join(out_dir, "audio", f"{name}.ogg"), 5000 + s_i)
             self.sounds_meta[name] = {"file": f"audio/{name}.ogg",
                                       "ms": int(round(len(buf) * 1000 / SP.RATE))}
@@ -379,6 +406,10 @@ class Builder:
                 e[key] = vals[0] if one else vals
             if rec in self.sp.recordings:
                 e["input"], e["phonemes"] = "recording", None
+            t = self.timing[(sound, segment)]
+            e["window"] = t["window"]
+            for key in ("speech", "countMs", "held"):
+                e[key] = t[key][0] if one or len(t[key]) == 1 else t[key]
             entries.append(e)
 
         for name in sorted(self.sounds):
@@ -391,6 +422,30 @@ class Builder:
             for k, (_, parts) in enumerate(self.subclips[name]):
                 entry(name, k + 1, self.sound_pages.get(name), parts, None)
         return entries
+
+
+def _scaled(part, offset, scale=1.0):
+    """A clip part (samples in its clip) -> its speech in the sound file (ms), its count (ms)
+    and held spans (ms from the start of its speech)."""
+    ms = 1000 / SP.RATE
+
+    def at(v):
+        return int(round((offset + v * scale) * ms))
+
+    held = None if part["held"] is None else [
+        {"rule": r, "counts": c, "ms": [int(round(a * scale * ms)), int(round(b * scale * ms))]}
+        for r, c, a, b in part["held"]]
+    count = None if part["count"] is None else round(part["count"] * scale * ms, 1)
+    return {"speech": [at(part["start"]), at(part["end"])], "countMs": count, "held": held}
+
+
+def _timing(parts, first_frame, leave_frame):
+    """A segment's (or sound's) entry in the manifest's timing: its window, from its label to
+    the frame where the track leaves it (ms in its sound file), and its parts' fields."""
+    return {"window": [int(round((first_frame - 1) * 1000 / FPS)),
+                       int(round((leave_frame - 1) * 1000 / FPS))],
+            "speech": [p["speech"] for p in parts], "countMs": [p["countMs"] for p in parts],
+            "held": [p["held"] for p in parts]}
 
 
 # ====================================================================== entry point

@@ -864,6 +864,173 @@ def check_audio(pack, jobs=None):
             pack.err(f"sound {name}", "is silent")
 
 
+# ---------------------------------------------------------------------------- lengths and windows
+HELD_RULES = ("ghunna", "ikhfa", "idgham", "iqlab", "madd")
+HELD_SLACK = (0.9, 1.35)    # a held span lasts its counts times these (the builder: 1 to 1.25)
+COUNT_MS = (40, 400)        # a count (the utterance's short vowel) outside these is no count
+REPEAT_AFTER_MS = 500       # a repeat comes at most this long after its segment's speech
+HELD_DIP_DB = 18            # a held sound never falls this far below its own median level
+
+
+def _manifest(pack):
+    try:
+        with open(os.path.join(pack.dir, "speech.json"), encoding="utf-8") as f:
+            entries = json.load(f)
+    except (OSError, ValueError):
+        return []           # check_speech reports it
+    return [e for e in entries if isinstance(e, dict)] if isinstance(entries, list) else []
+
+
+def _utterances(e):
+    """[(index, voice, said, countMs, held, speech)] of an entry, lists or not."""
+    many = isinstance(e.get("voice"), list)
+    n = len(e["voice"]) if many else 1
+
+    def field(key, i):
+        v = e.get(key)
+        return v[i] if many and isinstance(v, list) and len(v) == n else (None if many else v)
+    return [(i, field("voice", i), field("said", i), field("countMs", i), field("held", i),
+             field("speech", i)) for i in range(n)]
+
+
+def _entry_where(e):
+    return f"speech.json {e.get('sound')}" + (f" segment {e['segment']}"
+                                              if e.get("segment") is not None else "")
+
+
+def held_spans(pack):
+    """Every Arabic utterance holds what the reading model finds in it (ghunna, ikhfaa,
+    idghaam, iqlaab, madd), each span its counts of the utterance's count, inside its speech.
+    Returns [(where, sound, start ms, end ms in its file)] for the audio check."""
+    found = []
+    for e in _manifest(pack):
+        if e.get("input") == "recording" or "voice" not in e:
+            continue
+        where = _entry_where(e)
+        many = isinstance(e["voice"], list)
+        for i, voice, said, count, held, speech in _utterances(e):
+            if voice != "ar" or not isinstance(said, str):
+                continue
+            part = f" utterance {i + 1}" if many else ""
+            try:
+                want = reading.held(said)
+            except reading.ReadingError:
+                continue                        # check_speech reports it
+            if not isinstance(count, (int, float)) or not COUNT_MS[0] <= count <= COUNT_MS[1]:
+                pack.err(where + part, f"countMs is {count!r}, not a count of {COUNT_MS[0]} to "
+                         f"{COUNT_MS[1]} ms")
+                continue
+            if not isinstance(held, list) or not isinstance(speech, list) or len(speech) != 2:
+                pack.err(where + part, "needs held (a list) and speech ([start, end])")
+                continue
+            got = [(h.get("rule"), h.get("counts")) for h in held if isinstance(h, dict)]
+            if got != want:
+                pack.err(where + part, f"{said!r} holds {got}, the model's rules are {want}")
+                continue
+            for h, (rule, counts) in zip(held, want):
+                a, b = (h.get("ms") or [None, None])[:2]
+                if not all(isinstance(v, (int, float)) for v in (a, b)):
+                    pack.err(where + part, f"the {rule} span has no ms")
+                    continue
+                lo, hi = HELD_SLACK[0] * counts * count, HELD_SLACK[1] * counts * count
+                if not lo <= b - a <= hi:
+                    pack.err(where + part, f"the {rule} of {counts} counts lasts {b - a} ms, not "
+                             f"{counts} x {count} ms")
+                if a < 0 or speech[0] + b > speech[1] + 1:
+                    pack.err(where + part, f"the {rule} span {a}-{b} ms lies outside its speech")
+                    continue
+                found.append((where + part, e["sound"], speech[0] + a, speech[0] + b))
+    return found
+
+
+def repeat_windows(pack):
+    """Every segment of every track says where its window is used ([label, the frame the track
+    leaves it], ms) and where its speech is; the window matches the track's frames, holds the
+    speech, and ends at most REPEAT_AFTER_MS after it. Returns [(where, sound, speech end,
+    window end)] for the audio check."""
+    fps = C.FPS
+    out = []
+    by_key = {(e.get("sound"), e.get("segment")): e for e in _manifest(pack)}
+    for track in C.TRACKS:
+        s = pack.sym(track)
+        if not s:
+            continue
+        acts = pack.actions(track)
+        labels = pack.labels(track)
+        for label, first in sorted(labels.items(), key=lambda kv: kv[1]):
+            if not re.fullmatch(r"_\d+", label):
+                continue
+            k = int(label[1:])
+            where = f"speech.json {track} segment {k}"
+            e = by_key.get((track, k))
+            if e is None:
+                continue                        # check_speech reports it
+            leave = next((f for f in sorted(acts) if f > first and
+                          acts[f] in ("segmentEnd", "finalHold", "speechEnd")), None)
+            win, speech = e.get("window"), e.get("speech")
+            if isinstance(speech, list) and speech and isinstance(speech[0], list):
+                speech = [speech[0][0], speech[-1][1]]
+            if not (isinstance(win, list) and len(win) == 2 and isinstance(speech, list) and
+                    len(speech) == 2):
+                pack.err(where, "needs window and speech ([start, end] in ms)")
+                continue
+            if leave is None:
+                continue                        # check_tracks reports it
+            want = [round((first - 1) * 1000 / fps), round((leave - 1) * 1000 / fps)]
+            if [round(v) for v in win] != want:
+                pack.err(where, f"window {win} is not its frames {first} to {leave} ({want})")
+                continue
+            if not win[0] <= speech[0] <= speech[1] <= win[1]:
+                pack.err(where, f"its speech {speech} runs outside its window {win}")
+            elif win[1] - speech[1] > REPEAT_AFTER_MS:
+                pack.err(where, f"its repeat comes {win[1] - speech[1]} ms after its speech "
+                         f"ends (at most {REPEAT_AFTER_MS})")
+            out.append((where, track, speech[1], win[1]))
+    return out
+
+
+def check_lengths(pack, audio=True, jobs=None):
+    """The held spans and the windows of the manifest, and, with `audio`, in the sound files:
+    a held span sounds all through, with no dip; nothing sounds between a segment's speech end
+    and the frame its window ends on (the speech is not cut, and no silence is waited through)."""
+    spans = held_spans(pack)
+    windows = repeat_windows(pack)
+    if not audio:
+        return
+    names = sorted({sound for _, sound, _, _ in spans + windows} & set(pack.sounds))
+
+    def one(name):
+        return name, decode(os.path.join(pack.dir, pack.sounds[name].get("file", "")))
+
+    with ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 2) as pool:
+        pcm = dict(pool.map(one, names))
+    frame = DECODE_RATE // 100                  # 10 ms
+    for where, sound, a, b in spans:
+        x = pcm.get(sound)
+        if x is None:
+            continue
+        # its steady middle, where it is held: the fifth at each end is its transition
+        i, j = int((a + (b - a) / 5) * DECODE_RATE / 1000), int((b - (b - a) / 5) * DECODE_RATE / 1000)
+        levels = [rms(x[k:k + frame]) for k in range(i, j - frame + 1, frame)]
+        if not levels:
+            continue
+        median = sorted(levels)[len(levels) // 2]
+        floor = max(SILENCE_RMS, median * 10 ** (-HELD_DIP_DB / 20))
+        low = [n for n, v in enumerate(levels) if v < floor]
+        if low:
+            pack.err(where, f"its held span at {a}-{b} ms of {sound} dips to silence at "
+                     f"{(i + frame * low[0]) * 1000 // DECODE_RATE} ms")
+    for where, sound, end, leave in windows:
+        x = pcm.get(sound)
+        if x is None:
+            continue
+        i, j = int((end + 60) * DECODE_RATE / 1000), int(leave * DECODE_RATE / 1000)
+        loud = [k for k in range(i, j - frame + 1, frame) if rms(x[k:k + frame]) >= SILENCE_RMS]
+        if loud:
+            pack.err(where, f"sounds at {loud[0] * 1000 // DECODE_RATE} ms, after the end of its "
+                     f"speech at {end} ms")
+
+
 def check(path, audio=True, jobs=None, quran=None):
     """All checks; returns the list of faults (empty when the pack is complete)."""
     try:
@@ -879,6 +1046,7 @@ def check(path, audio=True, jobs=None, quran=None):
     check_tap_sizes(pack)
     check_layout(pack)
     check_speech(pack)
+    check_lengths(pack, audio, jobs)
     check_quran(pack, quran)
     if audio:
         check_audio(pack, jobs)

@@ -16,14 +16,16 @@ A text is read in three steps, each driven by the tables below:
 2. the phrase (`read_phrase`): words said together in one breath: hamzatul wasl said at the start
    and dropped inside, noon sakin and tanween (izhaar, idghaam with and without ghunna, iqlaab,
    ikhfaa), meem sakin, the ghunna of noon and meem with shadda, qalqala, the full (heavy) vowels
-   after the raised letters, and the stop at the end (final vowel dropped, two zabar said as a
-   long a, round ta as h).
-3. stress, one mark a word, and the spelling of the phonemes (`spell`).
+   after the raised letters and before them when they have no vowel, heavy ra, the longer madd
+   (muttasil, munfasil, lazim), and the stop at the end (final vowel dropped, two zabar said as
+   a long a, round ta as h).
+3. stress, one mark a word, and the spelling of the phonemes (`spell`), with a Sound for each
+   phoneme (`plan`): what the builder holds, by the count, and which emphatic letter it darkens.
 
-What the engine cannot make is approximated here, in the phonemes, and named in
-content/README.md: a ghunna or an ikhfaa is the nasal (or the merged consonant) held longer, not
-a nasalised vowel; the longer madd is the long vowel said twice over; qalqala is the engine's
-shortest schwa.
+The engine does not hold sounds: a ghunna, ikhfaa, idghaam or iqlaab (2 counts) and a madd (2,
+4 or 6) are spelt as the plain phonemes and marked on their Sounds; tools/shaping.py makes them
+last their counts in the audio. What the engine cannot make at all is named in
+content/README.md: a nasalised vowel, the hidden noon, qalqala beyond its shortest schwa.
 """
 import re
 import unicodedata
@@ -76,6 +78,10 @@ IKHFAA = set("تثجدذزسشصضطظفقك")      # hidden: the noon held near
 IKHFAA_VELAR = set("قك")              # ...said as the velar nasal before these
 SUN = set("تثدذرزسشصضطظلن")           # lam of the article is silent before these
 
+# counts (a count: the utterance's own short vowel) that the builder holds in the audio
+GHUNNA = 2              # نّ مّ, idghaam with ghunna, iqlaab, ikhfaa
+MUTTASIL = MUNFASIL = LONGER = 4   # madd before a hamza, in its word or the next; madda
+LAZIM = 6               # madd before a sukun or a shadda
 QALQALA_ECHO = "@-"     # the engine's shortest schwa: a bounce of some 80 ms, not a syllable
 PAUSE = "_:_:"          # between the items of a list (a comma or an ayah's end)
 PHRASE_BREAKS = "،,۔\u06dd\n"     # and two spaces or more: the words of a chart line, said one by one
@@ -85,23 +91,30 @@ AYAH_END = "۔\u06dd"
 
 # ------------------------------------------------------------------ units
 class C:
-    """A consonant: phoneme, the letter it was read from, how many times it is held."""
-    __slots__ = ("ph", "letter", "count", "qalqala", "held")
+    """A consonant: phoneme, the letter it was read from, how many times it is said (2: doubled,
+    0: not said)."""
+    __slots__ = ("ph", "letter", "count", "qalqala", "hold")
 
     def __init__(self, ph, letter, count=1):
         self.ph, self.letter, self.count, self.qalqala = ph, letter, count, False
-        self.held = False       # held longer for a ghunna or an ikhfaa, not doubled
+        # (rule, counts): the sound (of a doubled nasal, its first half) is held that many counts
+        self.hold = None
 
     def __repr__(self):
         return f"C({self.ph}x{self.count})"
 
 
 class V:
-    """A vowel: a, i or u; length 1 (short), 2 (madd) or 4 (the longer madd); full (backed)."""
+    """A vowel: a, i or u; length 1 (short), 2 (madd) or 4 and more (the longer madd, in counts);
+    full (backed)."""
     __slots__ = ("q", "length", "heavy", "tanween")
 
     def __init__(self, q, length=1, tanween=False):
         self.q, self.length, self.heavy, self.tanween = q, length, False, tanween
+
+    @property
+    def hold(self):
+        return ("madd", self.length) if self.length >= 2 else None
 
     def __repr__(self):
         return f"V({self.q}{self.length})"
@@ -165,7 +178,10 @@ def read_word(word, text=None, first=False):
             if MADDA in marks:
                 lv = last_vowel()
                 if lv and lv.q == "a" and not lv.tanween:
-                    lv.length = 4               # madda after zabar: the longer madd
+                    # madda after zabar: the longer madd, six counts before a sukun or a
+                    # shadda (lazim), else four (muttasil before a hamza, munfasil at the end)
+                    lv.length = LAZIM if nxt and (SHADDA in nxt[1] or SUKUN in nxt[1]) \
+                        else LONGER
                 else:                           # آ elsewhere: a hamza, then a long a
                     units += [C("?", "ء"), V("a", 2)]
                 i += 1
@@ -277,8 +293,15 @@ def read_phrase(words, stop=True):
     _heavy_allah(out)
     flat = [(w_i, u) for w_i, w in enumerate(out) for u in w]
     _nasals(flat)
+    for (w_a, u), (w_b, nc) in zip(flat, flat[1:]):
+        # قُلْ لَّهُمْ: a sakin letter before its own letter doubled in the next word is the
+        # first half of that doubling
+        if w_a != w_b and isinstance(u, C) and isinstance(nc, C) and u.count == 1 and \
+                nc.count == 2 and u.ph == nc.ph:
+            nc.count = 1
     if stop:
         _stop(out)
+    _madds(out)
     _heavy_vowels(out)
     _qalqala(out)
     return [w for w in out if w]
@@ -310,7 +333,7 @@ def _nasals(flat):
         nxt = flat[k + 1] if k + 1 < len(flat) else None
         if isinstance(u, C) and u.ph in ("n", "m") and u.count >= 2 and nxt and \
                 isinstance(nxt[1], V):
-            u.count = 3                         # نّ مّ: held two counts (ghunna)
+            u.hold = ("ghunna", GHUNNA)         # نّ مّ: its first half held two counts
     for k, (w_i, u) in enumerate(flat):
         if not isinstance(u, C) or u.ph not in ("n", "m") or u.count != 1:
             continue
@@ -323,21 +346,22 @@ def _nasals(flat):
             if nc.letter in IZHAAR:
                 continue
             if nc.letter in IDGHAAM_GHUNNA and across:
-                u.ph, u.letter = nc.ph, nc.letter
-                nc.count = 2                    # with the noon: held three counts
+                u.ph, u.letter, u.hold = nc.ph, nc.letter, ("idgham", GHUNNA)
+                nc.count, nc.hold = 1, None     # the merged noon is held, then the letter
             elif nc.letter in IDGHAAM_PLAIN and across:
                 u.ph, u.letter = nc.ph, nc.letter
                 nc.count = 1
             elif nc.letter in IQLAAB:
-                u.ph, u.count, u.held = "m", 2, True
+                u.ph, u.hold = "m", ("iqlab", GHUNNA)
             elif nc.letter in IKHFAA:
                 u.ph = "N" if nc.letter in IKHFAA_VELAR else "n"
-                u.count, u.held = 2, True
+                u.hold = ("ikhfa", GHUNNA)
         else:
             if nc.letter == "ب":
-                u.count, u.held = 2, True       # ikhfaa shafawi
+                u.hold = ("ikhfa", GHUNNA)      # ikhfaa shafawi
             elif nc.letter == "م":
-                nc.count = 2                    # idghaam shafawi, with ghunna
+                u.hold = ("idgham", GHUNNA)     # idghaam shafawi, with ghunna
+                nc.count, nc.hold = 1, None
 
 
 def _stop(words):
@@ -360,13 +384,49 @@ def _stop(words):
         w[-1].ph = "h"
 
 
+def _madds(words):
+    """The longer madd: before a hamza in its own word (muttasil) or at the start of the next
+    (munfasil), and before a doubled letter (lazim)."""
+    for w_i, w in enumerate(words):
+        for k, u in enumerate(w):
+            if not isinstance(u, V) or u.length < 2 or u.tanween:
+                continue
+            nxt = w[k + 1] if k + 1 < len(w) else None
+            if isinstance(nxt, C) and nxt.count >= 2 and nxt.count > 0 and nxt.ph != "?":
+                u.length = max(u.length, LAZIM)
+            elif isinstance(nxt, C) and nxt.ph == "?":
+                u.length = max(u.length, MUTTASIL)
+            elif nxt is None and w_i + 1 < len(words) and words[w_i + 1] and \
+                    isinstance(words[w_i + 1][0], C) and words[w_i + 1][0].ph == "?":
+                u.length = max(u.length, MUNFASIL)
+
+
 def _heavy_vowels(words):
+    """The full vowel after a raised letter, and after ra with zabar or pesh; before a raised
+    letter without a vowel of its own (sakin or doubled); before a heavy ra without a vowel of
+    its own (sakin or at a stop), which is heavy after zabar or pesh."""
     for w in words:
         for k in range(1, len(w)):
             u, prev = w[k], w[k - 1]
             if isinstance(u, V) and isinstance(prev, C) and prev.count > 0 and (
                     prev.letter in HEAVY or (prev.letter in HEAVY_WITH_A_U and u.q in "au")):
                 u.heavy = True
+        for k, u in enumerate(w):
+            if not isinstance(u, C) or u.count == 0 or k == 0:
+                continue
+            nxt = w[k + 1] if k + 1 < len(w) else None
+            own_vowel = isinstance(nxt, V) and u.count == 1
+            if own_vowel:
+                continue
+            before = w[k - 1]
+            if u.letter in HEAVY and isinstance(before, V):
+                before.heavy = True
+            elif u.letter in HEAVY_WITH_A_U and not isinstance(nxt, V):
+                # وَانْحَرْ، الْاَبْتَرْ: the vowel before, or before one sakin letter at a stop
+                if isinstance(before, C) and before.letter not in "يو" and k >= 2 and nxt is None:
+                    before = w[k - 2]
+                if isinstance(before, V) and before.q in "au":
+                    before.heavy = True
 
 
 def _qalqala(words):
@@ -389,7 +449,7 @@ def _syllables(units):
         if isinstance(u, V):
             segs.append(("V", k, u.length))
         elif u.count > 0:
-            segs += [("C", k, 0)] * (1 if u.held else min(u.count, 2))
+            segs += [("C", k, 0)] * min(u.count, 2)
     vowels = [j for j, s in enumerate(segs) if s[0] == "V"]
     out = []
     for n, j in enumerate(vowels):
@@ -418,13 +478,29 @@ def _stressed(units):
 
 
 def _vowel_spelling(v):
-    base = v.q + ("." if v.heavy else "")
-    if v.length >= 4:
-        return f"{base}:{base}:"
-    return base + (":" if v.length >= 2 else "")
+    """A long vowel is the engine's long vowel whatever its counts: the builder holds it."""
+    return v.q + ("." if v.heavy else "") + (":" if v.length >= 2 else "")
 
 
-def spell(words):
+class Sound:
+    """One phoneme as the engine reports it among its events (`ph`, its mnemonic without
+    stress and length), with what the builder does to it: `hold` (rule, counts) or None;
+    `heavy`, the emphatic letter it is said for (ض ظ ص ط), whose colour the builder adds;
+    `short`, a short vowel (the utterance's count is measured on these)."""
+    __slots__ = ("ph", "hold", "heavy", "short")
+
+    def __init__(self, ph, hold=None, heavy=None, short=False):
+        self.ph, self.hold, self.heavy, self.short = ph, hold, heavy, short
+
+    def __repr__(self):
+        return f"Sound({self.ph}{'' if self.hold is None else self.hold})"
+
+
+SHAPED = set("ضظصط")     # said as d, ð, s, t by the engine: the builder darkens them
+
+
+def spell(words, sounds=None):
+    """The phonemes of read words; `sounds`, a list, gets one Sound per phoneme said."""
     parts = []
     for w in words:
         s = _stressed(w)
@@ -432,13 +508,34 @@ def spell(words):
         for k, u in enumerate(w):
             if isinstance(u, V):
                 out.append(("'" if k == s else "") + _vowel_spelling(u))
+                if sounds is not None:
+                    sounds.append(Sound(u.q + ("." if u.heavy else ""), u.hold,
+                                        short=u.length == 1))
             elif u.count > 0:
-                out.append(u.ph * min(u.count, 3))
+                n = min(u.count, 2)
+                out.append(u.ph * n)
+                if sounds is not None:
+                    heavy = u.letter if u.letter in SHAPED else None
+                    sounds += [Sound(u.ph, u.hold if j == 0 else None, heavy) for j in range(n)]
                 if u.qalqala:           # a word of no vowel is stressed on its echo
                     out.append(QALQALA_ECHO if s is not None or "'" in "".join(out)
                                else "'" + QALQALA_ECHO)
+                    if sounds is not None:
+                        sounds.append(Sound(QALQALA_ECHO))
         parts.append("".join(out))
-    return " ".join(p for p in parts if p)
+    # a consonant merged across two words (مَنْ يَّقُوْلُ) is one sound: the engine would part
+    # the words with a break, so the two are written as one
+    said = ""
+    for w, p in zip(words, parts):
+        if not p:
+            continue
+        first = next((u for u in w if isinstance(u, C) and u.count > 0 or isinstance(u, V)), None)
+        joined = said and isinstance(first, C) and last is not None and last.ph == first.ph
+        said += ("" if joined or not said else " ") + p
+        last = next((u for u in reversed(w) if isinstance(u, C) and u.count > 0 or
+                     isinstance(u, V)), None)
+        last = last if isinstance(last, C) and not last.qalqala else None
+    return said
 
 
 # ------------------------------------------------------------------ texts
@@ -462,10 +559,21 @@ def read(text, stop=None):
     """Vowelled Arabic -> espeak-ng phonemes. `stop`: force the stop at the end of every phrase
     on (True) or off (False); by default a phrase of several words stops, a single word or
     syllable is said in full."""
-    said = []
+    return plan(text, stop)[0]
+
+
+def plan(text, stop=None):
+    """What `read` gives, and the Sounds of its phonemes in the order the engine says them
+    (the pauses between phrases are not among them)."""
+    said, sounds = [], []
     for words, default_stop in phrases(text):
-        said.append(spell(read_phrase(words, default_stop if stop is None else stop)))
-    return f" {PAUSE} ".join(said)
+        said.append(spell(read_phrase(words, default_stop if stop is None else stop), sounds))
+    return f" {PAUSE} ".join(said), sounds
+
+
+def held(text):
+    """The rules the builder holds in the audio of a text: [(rule, counts)], in order."""
+    return [s.hold for s in plan(text)[1] if s.hold]
 
 
 def engine_input(text):

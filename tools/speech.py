@@ -7,16 +7,22 @@ pause between them. The engine never guesses at Arabic: it is given the phonemes
 model (tools/reading.py) as phoneme input; a Hindi text is given as written, except the Arabic
 syllables and readings of a spelling (see `hindi_input`). One engine run per utterance makes the
 sound and reports the phonemes it said (`-x`); both are cached under a key of the input.
+
+An Arabic utterance is made by the engine's library (tools/engine.py), which also tells where
+each phoneme starts, and then held and coloured by tools/shaping.py: the ghunna, ikhfaa,
+idghaam, iqlaab and madd spans last their counts, and the emphatic letters are darkened. Its
+count and held spans are cached beside its sound (`timing_of`).
 """
 import array
 import hashlib
+import json
 import os
 import re
 import shutil
 import subprocess
 import sys
 import wave
-from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
 
 import reading
 
@@ -24,6 +30,7 @@ RATE = 22050
 PAUSE_S = 0.30          # between the parts of one clip (spelling, then the syllable)
 SPEEDS = {"ar": 120, "hi": 150}   # words per minute; slow enough for a beginner
 ENGINE_VERSION = "espeak-ng-2"    # part of every cache key: bump to resynthesise everything
+SHAPING_VERSION = "shaping-5"     # part of an Arabic utterance's key: bump when shaping.py changes
 OGG_QUALITY = "1"
 ARABIC = (0x0600, 0x06FF), (0x0750, 0x077F), (0x08A0, 0x08FF), (0xFB50, 0xFDFF), (0xFE70, 0xFEFF)
 
@@ -50,6 +57,14 @@ LEEN = {"ै": "य्", "ौ": "व्"}
 LEEN_ALONE = {"ऐ": "अय्", "औ": "अव्"}
 _CONSONANT = re.compile("[क-हक़-य़]़?$")
 _CV_LEEN = re.compile("^[क-हक़-य़]़?[ैौ]$")
+
+
+# Words whose written form the Hindi voice reads wrong whatever the rules above do: it drops a
+# vowel that the word keeps (murakkabaat, ja'alahu). Given as written here, they are said right.
+SAID_AS = {
+    "मुरक्कबात": "मुरक्कबआत",
+    "जअलहू": "जअलअ हू", "ख़लक़हू": "ख़लक़अ हू", "नसरहू": "नसरअ हू", "अख़ज़हू": "अख़ज़अ हू",
+}
 
 
 def leen_word(word):
@@ -87,6 +102,7 @@ def _hindi_sentence(s, about_leen):
         example = about_leen and "जैसे" in [t for _, t in words[:j]] and _CV_LEEN.match(w)
         if (prev == "साकिन" and piece_end) or in_caption or example:
             w = leen_word(w)
+        w = SAID_AS.get(w, w)
         if in_caption and piece_end and _CONSONANT.search(w):
             last = caption[1]
             if len(last) >= 2 and last[-2] == "ज़बर" and (len(last) < 3 or last[-3] not in
@@ -136,8 +152,12 @@ def write_wav(path, pcm):
     os.replace(tmp, path)
 
 
-def trim(pcm, threshold=200):
-    """Drops the silence that espeak-ng puts before and after speech (keeps 40 ms each side)."""
+TRIM_PAD = int(RATE * 0.04)
+
+
+def speech_bounds(pcm, threshold=200):
+    """(first, last + 1) sample of the speech in PCM: where it first and last reaches the
+    threshold."""
     n = len(pcm)
     i = 0
     while i < n and abs(pcm[i]) < threshold:
@@ -145,8 +165,13 @@ def trim(pcm, threshold=200):
     j = n
     while j > i and abs(pcm[j - 1]) < threshold:
         j -= 1
-    pad = int(RATE * 0.04)
-    return pcm[max(0, i - pad):min(n, j + pad)]
+    return i, j
+
+
+def trim(pcm, threshold=200):
+    """Drops the silence that espeak-ng puts before and after speech (keeps 40 ms each side)."""
+    i, j = speech_bounds(pcm, threshold)
+    return pcm[max(0, i - TRIM_PAD):min(len(pcm), j + TRIM_PAD)]
 
 
 class Speech:
@@ -182,9 +207,17 @@ class Speech:
         return self._inputs[key]
 
     def _tts_path(self, voice, text):
+        # two Arabic texts may read alike and hold differently (لَا, لَآ): the holds key it too
+        shaped = (SHAPING_VERSION, self._holds_of(text)) if voice == "ar" else ()
         return os.path.join(self.cache, "tts", key_of(ENGINE_VERSION, self.engine, voice,
-                                                      SPEEDS[voice], self.input_of(voice, text))
-                            + ".wav")
+                                                      SPEEDS[voice], self.input_of(voice, text),
+                                                      *shaped) + ".wav")
+
+    def _holds_of(self, text):
+        key = ("held", text)
+        if key not in self._inputs:
+            self._inputs[key] = repr([(s.ph, s.hold, s.heavy) for s in reading.plan(text)[1]])
+        return self._inputs[key]
 
     def phonemes_of(self, voice, text):
         """What the engine reported (`-x`) for the input of an utterance, clauses joined by a
@@ -200,19 +233,34 @@ class Speech:
     def synthesise(self, utterances, recordings=(), progress="speech"):
         """Makes sure every (voice, text) and every named recording is in the cache, in parallel."""
         todo, paths = [], set()
+        arabic = []
         for voice, text in sorted(set(utterances)):
             path = self._tts_path(voice, text)
             # two texts that read alike share one input, so one run
             if path not in paths and not (os.path.exists(path) and
-                                          os.path.exists(path[:-4] + ".x")):
+                                          os.path.exists(path[:-4] + ".x") and
+                                          (voice != "ar" or os.path.exists(path[:-4] + ".json"))):
                 paths.add(path)
-                todo.append(("tts", voice, self.input_of(voice, text), path))
+                if voice == "ar":
+                    arabic.append((text, path))
+                else:
+                    todo.append(("tts", voice, self.input_of(voice, text), path))
         for name in sorted(set(recordings)):
             path = self._rec_path(name)
             if not os.path.exists(path):
                 todo.append(("rec", name, self.recordings[name], path))
+        if arabic:
+            # the engine's library keeps its state in globals: one engine a process
+            with ProcessPoolExecutor(max_workers=self.jobs) as pool:
+                done = 0
+                for _ in pool.map(_arabic_job, arabic, chunksize=8):
+                    done += 1
+                    if done % 25 == 0 or done == len(arabic):
+                        sys.stderr.write(f"\r{progress}: {done}/{len(arabic)} Arabic said and held")
+                        sys.stderr.flush()
+                sys.stderr.write("\n")
         if not todo:
-            return 0
+            return len(arabic)
 
         def run(job):
             kind, a, b, path = job
@@ -228,13 +276,31 @@ class Speech:
             os.replace(tmp, path)
 
         _in_parallel(self.jobs, run, todo, 25, f"{progress}: {{}}/{len(todo)} synthesised")
-        return len(todo)
+        return len(todo) + len(arabic)
 
     def pcm_of(self, voice, text):
         path = self._tts_path(voice, text)
         if path not in self._pcm:
-            self._pcm[path] = trim(read_pcm(path))
-        return self._pcm[path]
+            raw = read_pcm(path)
+            i, j = speech_bounds(raw)
+            lead = i - max(0, i - TRIM_PAD)
+            timing = {"start": lead, "end": lead + (j - i), "count": None, "held": None}
+            if voice == "ar":
+                with open(path[:-4] + ".json", encoding="utf-8") as f:
+                    meta = json.load(f)
+                timing["count"] = meta["count"]
+                # the last sound's span runs on into the engine's pause: its speech ends at j
+                timing["held"] = [(r, c, max(0, a - i), min(b, j) - i)
+                                  for r, c, a, b in meta["held"]]
+            self._pcm[path] = (trim(raw), timing)
+        return self._pcm[path][0]
+
+    def timing_of(self, voice, text):
+        """Where the speech of an utterance starts and ends in `pcm_of` (samples), its count
+        (samples, Arabic only) and its held spans [(rule, counts, start, end)] in samples from
+        the start of its speech."""
+        self.pcm_of(voice, text)
+        return self._pcm[self._tts_path(voice, text)][1]
 
     def recording(self, name):
         path = self._rec_path(name)
@@ -244,15 +310,26 @@ class Speech:
 
     def clip(self, utterances, recording=None):
         """PCM of a list of utterances said in turn (or of the named recording)."""
+        return self.clip_timed(utterances, recording)[0]
+
+    def clip_timed(self, utterances, recording=None):
+        """(PCM, parts) of a list of utterances said in turn (or of the named recording): a
+        part for each utterance, {"start", "end"} of its speech in the PCM, and its "count"
+        and "held" (as `timing_of`; None for Hindi and recordings)."""
         if recording and recording in self.recordings:
-            return self.recording(recording)
+            pcm = self.recording(recording)
+            i, j = speech_bounds(pcm)
+            return pcm, [{"start": i, "end": j, "count": None, "held": None}]
         out = array.array("h")
         gap = array.array("h", bytes(2 * int(RATE * PAUSE_S)))
+        parts = []
         for i, (voice, text) in enumerate(utterances):
             if i:
                 out.extend(gap)
+            t = self.timing_of(voice, text)
+            parts.append({**t, "start": len(out) + t["start"], "end": len(out) + t["end"]})
             out.extend(self.pcm_of(voice, text))
-        return out
+        return out, parts
 
     def encode(self, pcm, out_path, serial):
         """Queues PCM for Ogg Vorbis encoding into out_path, through a cache keyed by the PCM;
@@ -280,6 +357,38 @@ class Speech:
         for cached, out_path in self._copies:
             shutil.copyfile(cached, out_path)
         self._copies = []
+
+
+def _arabic_job(job):
+    """One Arabic utterance, in a worker process: the engine's sound held and coloured
+    (shaping.py), the phonemes it reports, and the count and held spans, into the cache."""
+    import engine
+    import shaping
+    text, path = job
+    phonemes, sounds = reading.plan(text)
+    given = f"[[{phonemes}]]"
+    pcm, events = engine.synth("ar", SPEEDS["ar"], given)
+    short = None
+    if not any(s.short for s in sounds):
+        # no short vowel of its own: the count is the engine's short vowel in the same place
+        plain = [reading.Sound(s.ph, short=s.short or bool(s.hold and s.hold[0] == "madd"))
+                 for s in sounds]
+        pcm2, ev2 = engine.synth("ar", SPEEDS["ar"], re.sub(r"([aiu]\.?):", r"\1", given))
+        short = shaping.count_of(plain, shaping.align(plain, ev2, len(pcm2)))
+    try:
+        out, count, held = shaping.shape(pcm, sounds, events, short)
+    except shaping.ShapingError as e:
+        raise SpeechError(f"{text!r}: {e}") from None
+    said = _run(["espeak-ng", "-v", "ar", "-s", str(SPEEDS["ar"]), "-q", "-x", given])
+    tmp = path + f".{os.getpid()}.part"
+    with open(tmp + ".x", "w", encoding="utf-8") as f:
+        f.write(" ".join(line.strip() for line in said.splitlines() if line.strip()))
+    with open(tmp + ".json", "w", encoding="utf-8") as f:
+        json.dump({"count": count, "held": held}, f)
+    write_wav(tmp + ".wav", array.array("h", out.tobytes()))
+    os.replace(tmp + ".x", path[:-4] + ".x")
+    os.replace(tmp + ".json", path[:-4] + ".json")
+    os.replace(tmp + ".wav", path)
 
 
 def fit(pcm, seconds):

@@ -50,10 +50,11 @@ std::optional<ModelSound> modelSound(const AppState::ModelItem& m) {
   const rt::Symbol& sym = *clip->symbol();
   int from = sym.frameOf(m.label);
   if (from <= 0) return std::nullopt;
-  // The segment runs from its label to the next segment-end (or final hold) frame.
+  // The segment runs from its label to the next segment-end (or final hold) frame, or to the
+  // end of its speech where it ends well before.
   int to = sym.frames;
   for (auto& [f, step] : sym.actions)
-    if (f > from && (step == "segmentEnd" || step == "finalHold")) {
+    if (f > from && (step == "segmentEnd" || step == "finalHold" || step == "speechEnd")) {
       to = f;
       break;
     }

@@ -21,6 +21,8 @@ void SoundTrack::frameAction(const std::string& name) {
     // narration started in the same step must be heard.
     const bool placed = std::exchange(restedOnce_, true);
     if (variant_ == Repeat::GameGuarded && placed && rt::Player::exists()) rt::Player::get().stopAllSounds();
+  } else if (name == "speechEnd") {
+    speechEnd();
   } else if (name == "segmentEnd") {
     segmentEnd();
   } else if (name == "finalHold") {
@@ -28,6 +30,19 @@ void SoundTrack::frameAction(const std::string& name) {
   } else {
     rt::Clip::frameAction(name);
   }
+}
+
+void SoundTrack::speechEnd() {
+  // What is left of the segment is silence: the track goes on at once to the segment's end
+  // frame, whose step runs there, so that a repeat follows the speech, not the silence.
+  const int heard = currentFrame();
+  for (const auto& [frame, step] : symbol()->actions)
+    if (frame > heard && (step == "segmentEnd" || step == "finalHold")) {
+      heardTo_ = heard;
+      gotoAndStop(frame);
+      heardTo_ = 0;
+      return;
+    }
 }
 
 void SoundTrack::segmentEnd() {
@@ -38,9 +53,9 @@ void SoundTrack::segmentEnd() {
   const std::string label = app_.FRAME_STR;
   if (frameOfLabel(label) == 0) return;
   // The learner's gap after a repeat: the track holds on this frame, silent, and then repeats.
-  // The item lasts from its label to here, at the speech speed.
+  // The item lasts from its label to here (or to the end of its speech), at the speech speed.
   const double speed = rt::Player::exists() ? rt::Player::get().speechSpeed() : 1.0;
-  const int frames = std::max(0, currentFrame() - frameOfLabel(label));
+  const int frames = std::max(0, (heardTo_ > 0 ? heardTo_ : currentFrame()) - frameOfLabel(label));
   const int fps = rt::Player::exists() ? rt::Player::get().fps() : 24;
   const int gapMs = app_.settings.gapAfter(static_cast<int>(std::lround(frames * 1000.0 / fps / speed)));
   cancelGap();

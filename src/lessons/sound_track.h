@@ -23,7 +23,8 @@ struct TrackRow {
 
 
 // A sound track. Its content names the steps: "rest" on frame 1, "segmentEnd" on each
-// segment-end frame, "finalHold" on the final hold frame.
+// segment-end frame, "finalHold" on the final hold frame, and "speechEnd" where a segment's
+// speech ends well before its end frame (the track skips the silence to that end frame).
 class SoundTrack : public rt::Clip {
   AppState& app_;
 
@@ -34,6 +35,8 @@ class SoundTrack : public rt::Clip {
   // Runs the segment-end step as its frame would: with looping on, the segment again, at once
   // or after the learner's gap.
   void segmentEnd();
+  // Goes on from the end of a segment's speech to the segment's end frame at once.
+  void speechEnd();
 
  protected:
   void frameAction(const std::string& name) override;
@@ -45,6 +48,7 @@ class SoundTrack : public rt::Clip {
   Repeat variant_;
   std::optional<rt::Scheduler::TaskId> gapTask_;
   uint64_t gapTurn_ = 0;
+  int heardTo_ = 0;  // while skipping to a segment's end: the frame its speech ended on
   bool restedOnce_ = false;  // the first rest, where the track is made, has passed
 };
 

@@ -24,6 +24,17 @@ inline int segmentEndOf(const rt::Clip& track, const std::string& label) {
   return 0;
 }
 
+// The frame on which the track leaves the segment that `label` starts: where its speech ends
+// ("speechEnd", well before a long window's end frame), else its end frame. A repeat starts
+// there.
+inline int leaveOf(const rt::Clip& track, const std::string& label) {
+  int from = track.frameOfLabel(label);
+  if (!from || !track.symbol()) return 0;
+  for (auto& [f, a] : track.symbol()->actions)
+    if (f >= from && (a == "speechEnd" || a == "segmentEnd" || a == "finalHold")) return f;
+  return 0;
+}
+
 inline double frameMs(int frames) { return frames * 1000.0 / 24; }
 
 struct App : harness::App {
@@ -65,7 +76,7 @@ struct App : harness::App {
   // Advances the clock past the end of the segment that `label` starts on `t`, measured from now
   // when the segment has just started.
   void waitSegment(rt::Clip& t, const std::string& label, int extraFrames = 2) {
-    int from = t.frameOfLabel(label), to = segmentEndOf(t, label);
+    int from = t.frameOfLabel(label), to = leaveOf(t, label);
     wait(frameMs(to - from + extraFrames));
   }
 };

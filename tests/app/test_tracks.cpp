@@ -9,6 +9,7 @@
 namespace {
 
 using lt::frameMs;
+using lt::leaveOf;
 using lt::segmentEndOf;
 
 // A page per variant, the button tapped and the track it plays.
@@ -70,7 +71,7 @@ TEST_P(Variants, SegmentPlaysThenFollowsItsVariant) {
   EXPECT_TRUE(app.pauseShown());
   EXPECT_EQ(t->currentFrame(), t->frameOfLabel("_7"));
   EXPECT_TRUE(t->streamSounding());
-  const int start = t->frameOfLabel("_7"), end = segmentEndOf(*t, "_7");
+  const int start = t->frameOfLabel("_7"), end = segmentEndOf(*t, "_7"), leave = leaveOf(*t, "_7");
   const int stopsBefore = app.session().audio().globalStops();
 
   app.waitSegment(*t, "_7");
@@ -79,7 +80,7 @@ TEST_P(Variants, SegmentPlaysThenFollowsItsVariant) {
     auto starts = app.startsOf(c.v.symbol);
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_DOUBLE_EQ(starts[1].offsetMs, frameMs(start - 1));
-    EXPECT_NEAR(starts[1].atMs - starts[0].atMs, frameMs(end - start), 1000.0 / 24);
+    EXPECT_NEAR(starts[1].atMs - starts[0].atMs, frameMs(leave - start), 1000.0 / 24);
     EXPECT_TRUE(t->streamSounding());
     EXPECT_EQ(app.pauseShown(), !c.v.stopAllBeforeRepeat);
     EXPECT_EQ(app.session().audio().globalStops() > stopsBefore, c.v.stopAllBeforeRepeat);
@@ -206,19 +207,19 @@ TEST(Tracks, AThousandRepeatsNeverDrift) {
     rt::Clip* t = app.track();
     ASSERT_EQ(t->symbolName, r.symbol);
     app.tap("**/btnCon1/btn1");
-    const int start = t->frameOfLabel("_1"), end = segmentEndOf(*t, "_1");
+    const int start = t->frameOfLabel("_1"), end = segmentEndOf(*t, "_1"), leave = leaveOf(*t, "_1");
     int lowest = start, highest = start;
     t->on(rt::ev::ENTER_FRAME, "probe", [&](rt::Event&) {
       lowest = std::min(lowest, t->currentFrame());
       highest = std::max(highest, t->currentFrame());
     });
     const int repeats = 1000;
-    app.wait(frameMs(end - start) * repeats + frameMs(end - start) / 2);
+    app.wait(frameMs(leave - start) * repeats + frameMs(leave - start) / 2);
     auto starts = app.startsOf(r.symbol);
     ASSERT_EQ(starts.size(), static_cast<size_t>(repeats + 1)) << r.symbol;
     for (size_t i = 1; i < starts.size(); ++i) {
       ASSERT_DOUBLE_EQ(starts[i].offsetMs, frameMs(start - 1)) << r.symbol << " repeat " << i;
-      ASSERT_NEAR(starts[i].atMs - starts[0].atMs, frameMs(end - start) * static_cast<double>(i), 1000.0 / 24)
+      ASSERT_NEAR(starts[i].atMs - starts[0].atMs, frameMs(leave - start) * static_cast<double>(i), 1000.0 / 24)
           << r.symbol << " repeat " << i;
     }
     EXPECT_GE(lowest, start) << r.symbol;
@@ -226,6 +227,47 @@ TEST(Tracks, AThousandRepeatsNeverDrift) {
     EXPECT_EQ(t->currentLabel(), "_1");
     EXPECT_TRUE(t->streamSounding());
   }
+}
+
+// A segment whose window (fixed by the table) is far longer than its speech is left where the
+// speech ends: the repeat follows the speech, and with looping off the track still holds on the
+// segment's end frame. The learner's gap after an item counts the speech, not the silence.
+TEST(Tracks, ARepeatFollowsTheSpeechNotTheRestOfItsWindow) {
+  REQUIRE_PACK();
+  for (bool looping : {true, false}) {
+    lt::App app;
+    app.gotoPage(27);
+    app.wait(100);
+    if (!looping) app.loopingOff();
+    rt::Clip* t = app.track();
+    ASSERT_EQ(t->symbolName, "DAL_JAAL_RAA_SND");
+    app.tap("**/btnCon1/btn2");
+    const int start = t->frameOfLabel("_2"), end = segmentEndOf(*t, "_2"), leave = leaveOf(*t, "_2");
+    ASSERT_EQ(end, 214);                   // the table's frame
+    ASSERT_LT(leave, end - 12);           // at least half a second of silence left out
+    app.wait(frameMs(leave - start + 1));
+    if (looping) {
+      auto starts = app.startsOf("DAL_JAAL_RAA_SND");
+      ASSERT_EQ(starts.size(), 2u);
+      EXPECT_NEAR(starts[1].atMs - starts[0].atMs, frameMs(leave - start), 1000.0 / 24);
+      EXPECT_EQ(t->currentLabel(), "_2");
+    } else {
+      EXPECT_EQ(t->currentFrame(), end);
+      EXPECT_FALSE(t->isPlaying());
+      EXPECT_EQ(app.startsOf("DAL_JAAL_RAA_SND").size(), 1u);
+    }
+  }
+  lt::App app;
+  app.gotoPage(27);
+  app.wait(100);
+  ASSERT_FALSE(app.appState().settings.set("repeatGap", "item"));
+  rt::Clip* t = app.track();
+  app.tap("**/btnCon1/btn2");
+  const int start = t->frameOfLabel("_2"), leave = leaveOf(*t, "_2");
+  app.wait(frameMs(leave - start) + frameMs(leave - start) - 100);
+  EXPECT_EQ(app.startsOf("DAL_JAAL_RAA_SND").size(), 1u);   // waiting out the item's own length
+  app.wait(300);
+  EXPECT_EQ(app.startsOf("DAL_JAAL_RAA_SND").size(), 2u);
 }
 
 // The alphabet track on the drill page repeats; on the game page it speaks once and then

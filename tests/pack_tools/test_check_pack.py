@@ -372,6 +372,98 @@ class CheckerReadsTheSpeechManifest(unittest.TestCase):
         self.assertEqual((e["page"], e["shown"]), (55, "بِأَصْحٰبِ الْفِيْلِ"))
 
 
+def held_entry(entries, rule):
+    """The first single-utterance Arabic entry of a track that holds `rule`."""
+    return next(e for e in entries if e["voice"] == "ar" and e["segment"] and
+                any(h["rule"] == rule for h in e["held"]))
+
+
+class CheckerHoldsTheLengths(unittest.TestCase):
+    """Every rule the model finds is held its counts, and no repeat waits through silence."""
+
+    def test_manifest_faults(self):
+        def ghunna_not_held(es):
+            e = held_entry(es, "ghunna")
+            e["held"] = [h for h in e["held"] if h["rule"] != "ghunna"]
+            self.where = f"speech.json {e['sound']} segment {e['segment']}: "
+            return es
+
+        def ikhfa_too_short(es):
+            e = held_entry(es, "ikhfa")
+            h = next(h for h in e["held"] if h["rule"] == "ikhfa")
+            h["ms"][1] = h["ms"][0] + int(e["countMs"])         # one count, not two
+            return es
+
+        def madd_said_short(es):
+            e = entry_of(es, "xcxc", 20)                        # قَا
+            e["held"][0]["counts"] = 4
+            return es
+
+        def no_count(es):
+            entry_of(es, "xcxc", 20)["countMs"] = None
+            return es
+
+        def late_repeat(es):
+            e = next(e for e in es if e["voice"] == "ar" and e["segment"] and not e["held"]
+                     and e["speech"][1] - e["speech"][0] > 1000)
+            e["speech"][1] = e["window"][1] - 700               # 0.7 s of silence before it
+            self.late = f"speech.json {e['sound']} segment {e['segment']}: its repeat comes 700"
+            return es
+
+        def window_off_its_frames(es):
+            entry_of(es, "mcAlifSnd", 3)["window"][1] += 2000
+            return es
+
+        cases = [
+            (ghunna_not_held, "holds [], the model's rules are [('ghunna', 2)]"),
+            (ikhfa_too_short, "the ikhfa of 2 counts lasts "),
+            (madd_said_short, "holds [('madd', 4)], the model's rules are [('madd', 2)]"),
+            (no_count, "speech.json xcxc segment 20: countMs is None"),
+            (late_repeat, " ms after its speech ends (at most 500)"),
+            (window_off_its_frames, "speech.json mcAlifSnd segment 3: window "),
+        ]
+        for mutate, expected in cases:
+            with self.subTest(fault=mutate.__name__):
+                errors = check_pack.check(manifest_copy(mutate), audio=False)
+                self.assertTrue(any(expected in e for e in errors),
+                                f"expected {expected!r} in:\n" + "\n".join(errors))
+                self.assertEqual(len(errors), 1, errors)
+        errors = check_pack.check(manifest_copy(late_repeat), audio=False)
+        self.assertTrue(errors and errors[0].startswith(self.late), errors)
+
+    def test_the_fixed_frames_are_left_at_the_end_of_their_speech(self):
+        # the alphabet's windows are fixed by the table; its letters are far shorter
+        acts = sym(SCENE, "mcAlifSnd")["actions"]
+        self.assertGreater(sum(a == "speechEnd" for a in acts.values()), 20)
+        self.assertEqual(sum(a == "segmentEnd" for a in acts.values()), 30)
+
+    def test_a_held_span_silent_in_the_audio(self):
+        with open(os.path.join(PACK, "speech.json"), encoding="utf-8") as f:
+            e = held_entry(json.load(f), "ghunna")
+        start = e["speech"][0]
+        h = next(h for h in e["held"] if h["rule"] == "ghunna")
+
+        def silence(scene, d):
+            track = os.path.join(d, "audio", f"{e['sound']}.ogg")
+            tmp = track + ".wav"
+            subprocess.run(["sox", track, tmp], check=True)
+            a, b = start + h["ms"][0], start + h["ms"][1]
+            _mute_span(tmp, track, (a + (b - a) * 0.4) / 1000, (a + (b - a) * 0.6) / 1000)
+            os.remove(tmp)
+        errors = check_pack.check(broken_copy(silence, copy_audio=True), audio=True)
+        self.assertTrue(any(f"{e['sound']} segment {e['segment']}: its held span" in x and
+                            "dips to silence" in x for x in errors), errors)
+
+    def test_speech_after_the_end_it_gives(self):
+        def early(es):
+            e = entry_of(es, "bababa_snd", 3)
+            e["speech"][1] -= 300           # the manifest says it ends before it does
+            return es
+        errors = check_pack.check(manifest_copy(early), audio=True)
+        self.assertTrue(any(x.startswith("speech.json bababa_snd segment 3: sounds at ")
+                            for x in errors), errors)
+
+
 class CheckerListensToTheAudio(unittest.TestCase):
     def test_real_pack_is_complete(self):
         self.assertEqual(check_pack.check(PACK, audio=True), [])

@@ -204,6 +204,24 @@ class Words(unittest.TestCase):
                 reading = spell.rsplit(":", 1)[1].strip()
                 self.assertIsNone(consonant.search(reading), f"{where}: {spell}")
 
+    def test_a_reading_shows_the_last_vowel_of_its_word(self):
+        # One way for every caption under a spelling: a last zer or pesh is its matra, a last
+        # zabar the bare consonant (its inherent a: आदम for آدَمَ, said आदमअ), a sukun a halant.
+        ends = {"\u064e": r"([\u0915-\u0939\u0958-\u095f]\u093c?|अ)$",    # zabar
+                "\u0650": "[\u093f\u0940इई]$", "\u064f": "[\u0941\u0942उऊ]$"}   # zer, pesh
+        seen = set()
+        for where, it in spelling_items():
+            said = [t for v, t in it["speech"] if v == "ar"]
+            if ":" not in it["spell"] or not said:
+                continue
+            word = said[-1].split()[-1]
+            last = word[-1] if word[-1] in ends else None
+            if last is None:
+                continue
+            seen.add(last)
+            reading = it["spell"].rsplit(":", 1)[1].strip()
+            self.assertRegex(reading, ends[last], f"{where}: {it['spell']}")
+        self.assertEqual(seen, set(ends))
 
 with open(os.path.join(ROOT, "content", "ui.json"), encoding="utf-8") as _f:
     LETTER_NAMES = [l[1] for l in json.load(_f)["letters"]]

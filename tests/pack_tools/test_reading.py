@@ -30,7 +30,7 @@ CASES = [
     ("standing zer", "بِهٖ", "b'ihi:"),
     ("ulta pesh", "لَهٗ", "l'ahu:"),
     ("standing zabar on alif: hamza and a long a", "آدَمَ", "?'a:dama"),
-    ("madda after zabar: the longer madd", "لَآ", "l'a:a:"),
+    ("madda after zabar: the longer madd", "لَآ", "l'a:"),
     ("madda after zer: a hamza and a long a", "بِآيَاتِهِيْ", "bi?a:j'a:tihi:"),
     ("the silent alif after waaw", "قُوْلُوْا", "q'u.:lu:"),
     ("hamza seats", "مُؤْمِنٌ", "m'u?minun"),
@@ -40,8 +40,8 @@ CASES = [
     ("shadda after its vowel", "أَبَّ", "?'abba"),
     ("shadda on a word's last letter", "كُلُّ", "k'ullu"),
     ("shadda on waaw", "قُوَّةَ", "q'u.wwata"),
-    ("ghunna of meem with shadda", "مُحَمَّدُ", "muH'ammmadu"),
-    ("ghunna of noon with shadda", "إِنَّ، ثُمَّ", "?'innna _:_: T'ummma"),
+    ("ghunna of meem with shadda", "مُحَمَّدُ", "muH'ammadu"),
+    ("ghunna of noon with shadda", "إِنَّ، ثُمَّ", "?'inna _:_: T'umma"),
     ("leen, one syllable", "بَوْ، بَيْ", "b'aw _:_: b'aj"),
     ("leen inside a word", "خَوْفِ", "X'a.wfi"),
     # tanween
@@ -51,53 +51,59 @@ CASES = [
     ("two pesh", "قٌ، وٌ", "q'u.n _:_: w'un"),
     ("round ta with tanween", "رَحْمَةٌ", "R'a.Hmatun"),
     ("round ta with sukun", "رَحْمَةْ", "R'a.Hmah"),
-    ("waaw seating a standing zabar", "الصَّلٰوةَ", "?as[s[a.l'a:ta"),
+    ("waaw seating a standing zabar", "الصَّلٰوةَ", "?a.s[s[a.l'a:ta"),
     # the article, alif wasla, the name Allah
     ("hamza of the article said at the start", "اَلْحَمْدُ", "?alH'amdu"),
     ("lam qamari", "الْفِيلِ", "?alf'i:li"),
     ("lam shamsi", "الرَّحْمٰنِ", "?aRRa.Hm'a:ni"),
     ("hamzatul wasl dropped inside a phrase", "بِسْمِ اللّٰهِ", "b'ismi ll'a:h"),
     ("wasl after a long vowel shortens it", "فِي الْعُقَدِ", "f'i lA'uqa.d@-"),
-    ("wasl behind waaw, noon with shadda", "وَالنَّاسِ", "wannn'a:si"),
+    ("wasl behind waaw, noon with shadda", "وَالنَّاسِ", "wann'a:si"),
     ("Allah full after zabar or pesh", "قُلْ هُوَ اللّٰهُ اَحَدٌ", "q'u.l h'uwa ll'a.:hu ?'aHad@-"),
     # noon sakin and tanween
     ("izhaar", "مِنْ خَيْرٍ", "m'in X'a.jR"),
     ("izhaar before hamza", "مَنْ آمَنَ", "m'an ?'a:man"),
-    ("idghaam with ghunna", "مَنْ يَقُولُ", "m'aj jjaq'u.:l"),
-    ("idghaam with ghunna, tanween into meem", "كَعَصْفٍ مَّأْكُوْلٍ", "kaA'as[fim mma?k'u:l"),
-    ("idghaam with ghunna into waaw", "مِنْ وَالٍ", "m'iw ww'a:l"),
-    ("idghaam with ghunna into noon", "مِنْ نُوْرٍ", "m'in nn'u:R"),
-    ("idghaam without ghunna", "مِنْ رَبِّهِمْ", "m'iR R'a.bbihim"),
-    ("idghaam without ghunna into lam", "وَلَمْ يَكُنْ لَّهٗ", "w'alam j'akul l'ahu:"),
-    ("a shadda that closes nothing at the start", "مِّنْ سِجِّيْلٍ", "m'inn sidZdZ'i:l"),
-    ("iqlaab", "مِنْ بَعْدِ", "m'imm b'aAd@-"),
-    ("iqlaab inside a word", "أَنْبِئْهُمْ", "?ammb'i?hum"),
-    ("ikhfaa before qaaf", "مِنْ قَبْلِ", "m'iNN q'a.b@-l"),
+    ("idghaam with ghunna", "مَنْ يَقُولُ", "m'ajjaq'u.:l"),
+    ("idghaam with ghunna, tanween into meem", "كَعَصْفٍ مَّأْكُوْلٍ", "kaA'a.s[fimma?k'u:l"),
+    ("idghaam with ghunna into waaw", "مِنْ وَالٍ", "m'iww'a:l"),
+    ("idghaam with ghunna into noon", "مِنْ نُوْرٍ", "m'inn'u.:R"),
+    ("idghaam without ghunna", "مِنْ رَبِّهِمْ", "m'iRR'a.bbihim"),
+    ("idghaam without ghunna into lam", "وَلَمْ يَكُنْ لَّهٗ", "w'alam j'akull'ahu:"),
+    ("a shadda that closes nothing at the start", "مِّنْ سِجِّيْلٍ", "m'in sidZdZ'i:l"),
+    ("iqlaab", "مِنْ بَعْدِ", "m'im b'aAd@-"),
+    ("iqlaab inside a word", "أَنْبِئْهُمْ", "?amb'i?hum"),
+    ("ikhfaa before qaaf", "مِنْ قَبْلِ", "m'iN q'a.b@-l"),
     ("the small meem of iqlaab and a pause sign are not said", "مِنْۢ بَعْدِ ۚ",
-     "m'imm b'aAd@-"),
-    ("ikhfaa", "إِنْ جَاءَ", "?'inn dZ'a:?"),
-    ("ikhfaa inside a word", "أَنْتُمْ", "?'anntum"),
-    ("idghaam only across words", "مِنْ سِجِّيلْ", "m'inn sidZdZ'i:l"),
+     "m'im b'aAd@-"),
+    ("ikhfaa", "إِنْ جَاءَ", "?'in dZ'a:?"),
+    ("ikhfaa inside a word", "أَنْتُمْ", "?'antum"),
+    ("idghaam only across words", "مِنْ سِجِّيلْ", "m'in sidZdZ'i:l"),
     # meem sakin
-    ("meem sakin before baa: ikhfaa shafawi", "تَرْمِيْهِمْ بِحِجَارَةٍ", "taRm'i:himm biHidZ'a:Ra.h"),
-    ("meem sakin before meem: idghaam shafawi", "لَهُمْ مَا", "l'ahum mm'a:"),
+    ("meem sakin before baa: ikhfaa shafawi", "تَرْمِيْهِمْ بِحِجَارَةٍ", "ta.Rm'i:him biHidZ'a:Ra.h"),
+    ("meem sakin before meem: idghaam shafawi", "لَهُمْ مَا", "l'ahumm'a:"),
     ("meem sakin plain", "عَلَيْهِمْ وَلَا", "Aal'ajhim w'ala:"),
     # qalqala
-    ("qalqala", "أَبْ، أَقْ، أَطْ، أَجْ، أَدْ", "?'ab@- _:_: ?'aq@- _:_: ?'at[@- _:_: ?'adZ@- _:_: ?'ad@-"),
+    ("qalqala", "أَبْ، أَقْ، أَطْ، أَجْ، أَدْ", "?'ab@- _:_: ?'a.q@- _:_: ?'a.t[@- _:_: ?'adZ@- _:_: ?'ad@-"),
     ("qalqala inside a word", "يَجْعَلْ", "j'adZ@-Aal"),
     ("no qalqala on other letters", "أَسْ", "?'as"),
     # the stop
     ("stop: the last vowel falls", "فَعَلَ رَبُّكَ", "f'aAala R'a.bbuk"),
     ("stop: two zabar become a long a", "وَكَانَ اللّٰهُ عَلِيْمًا حَكِيْمًا", "wak'a:na ll'a.:hu Aal'i:man Hak'i:ma:"),
     ("stop: two pesh fall with their noon", "كُفُوًا اَحَدٌ", "k'ufuwan ?'aHad@-"),
-    ("stop: round ta said h", "مِنَ الْجِنَّةِ", "m'ina ldZ'innnah"),
+    ("stop: round ta said h", "مِنَ الْجِنَّةِ", "m'ina ldZ'innah"),
     ("stop at an ayah's end", "أَلَمْ يَجْعَلْ كَيْدَهُمْ فِي تَضْلِيلٍ ۔ وَأَرْسَلَ",
-     "?'alam j'adZ@-Aal k'ajdahum f'i: tadHl'i:l _:_: wa?'aRsala"),
+     "?'alam j'adZ@-Aal k'ajdahum f'i: ta.dHl'i:l _:_: wa?'a.Rsala"),
+    ("heavy ra sakin after zabar and pesh, thin after zer", "أَرْ، أُرْ، إِرْ",
+     "?'a.R _:_: ?'u.R _:_: ?'iR"),
+    ("heavy ra at a stop, after a sakin letter", "الْاَبْتَرْ  وَالْعَصْرْ", "?al?'ab@-ta.R _:_: walA'a.s[R"),
+    ("the vowel before a sakin raised letter is full", "أَظْ، أَذْ، أَضْ، أَدْ",
+     "?'a.Z _:_: ?'aD _:_: ?'a.dH _:_: ?'ad@-"),
+    ("a sakin letter before its own doubled letter", "قُلْ لَّهُمْ", "q'u.ll'ahum"),
     ("a single word is said in full", "أَحَدٌ", "?'aHadun"),
     ("the stop at the sign of an ayah's end", "أَحَدٌ \u06dd", "?'aHad@-"),
     ("two spaces part the words of a chart line", "قَلَمٌ  نُوْرٌ  رَسُوْلٌ",
      "q'a.lamun _:_: n'u:Ru.n _:_: Ra.s'u:lun"),
-    ("one space joins them", "غَفُوْرٌ رَّحِيْمٌ", "Qa.f'u:Ru.R Ra.H'i:m"),
+    ("one space joins them", "غَفُوْرٌ رَّحِيْمٌ", "Qa.f'u:Ru.RRa.H'i:m"),
     ("the stop forced on a single word", "كِتَابًا |stop", "kit'a:ba:"),
 ]
 
@@ -110,17 +116,17 @@ SURAH_LINES = [
     ("اِهْدِنَا الصِّرَاطَ الْمُسْتَقِيْمَ", "?'ihdina s[s[i.R'a.:t[a. lmustaq'i.:m"),
     ("صِرَاطَ الَّذِيْنَ اَنْعَمْتَ عَلَيْهِمْ", "s[i.R'a.:t[a. llaD'i:na ?anA'amta Aal'ajhim"),
     ("غَيْرِ الْمَغْضُوْبِ عَلَيْهِمْ وَلَا الضَّآلِّيْنَ",
-     "Q'a.jRi lmaQdH'u.:bi Aal'ajhim w'ala dHdHa.:a.:ll'i:n"),
+     "Q'a.jRi lma.QdH'u.:bi Aal'ajhim w'ala dHdHa.:ll'i:n"),
     ("اَللّٰهُ الصَّمَدُ", "?all'a.:hu s[s['a.mad@-"),
     ("لَمْ يَلِدْ وَلَمْ يُوْلَدْ", "l'am j'alid@- w'alam j'u:lad@-"),
-    ("اِنَّآ اَعْطَيْنٰكَ الْكَوْثَرَ", "?'innna:a: ?aAt[a.jn'a:ka lk'awTaR"),
-    ("فَصَلِّ لِرَبِّكَ وَانْحَرْ", "fas['a.lli liR'a.bbika w'anHaR"),
-    ("اِنَّ شَانِئَكَ هُوَ الْاَبْتَرُ", "?'innna Sa:n'i?aka h'uwa l?'ab@-taR"),
-    ("قُلْ اَعُوْذُ بِرَبِّ الْفَلَقِ", "q'u.l ?aA'u:Du biR'a.bbi lf'alaq@-"),
-    ("وَمِنْ شَرِّ غَاسِقٍ اِذَا وَقَبَ", "w'aminn S'aRRi Q'a.:siqi.n ?'iDa: w'aqa.b@-"),
-    ("وَمِنْ شَرِّ النَّفّٰثٰتِ فِي الْعُقَدِ", "w'aminn S'aRRi nnnaffa:T'a:ti f'i lA'uqa.d@-"),
-    ("الَّذِيْ يُوَسْوِسُ فِيْ صُدُوْرِ النَّاسِ", "?'allaDi: juw'aswisu f'i: s[u.d'u:Ri nnn'a:s"),
-    ("مِنْ شَرِّ الْوَسْوَاسِ الْخَنَّاسِ", "m'inn S'aRRi lwasw'a:si lXa.nnn'a:s"),
+    ("اِنَّآ اَعْطَيْنٰكَ الْكَوْثَرَ", "?'inna: ?aAt[a.jn'a:ka lk'awTa.R"),
+    ("فَصَلِّ لِرَبِّكَ وَانْحَرْ", "fas['a.lli liR'a.bbika w'anHa.R"),
+    ("اِنَّ شَانِئَكَ هُوَ الْاَبْتَرُ", "?'inna Sa:n'i?aka h'uwa l?'ab@-ta.R"),
+    ("قُلْ اَعُوْذُ بِرَبِّ الْفَلَقِ", "q'u.l ?aA'u:Du biR'a.bbi lf'ala.q@-"),
+    ("وَمِنْ شَرِّ غَاسِقٍ اِذَا وَقَبَ", "w'amin S'aRRi Q'a.:siqi.n ?'iDa: w'aqa.b@-"),
+    ("وَمِنْ شَرِّ النَّفّٰثٰتِ فِي الْعُقَدِ", "w'amin S'aRRi nnaffa:T'a:ti f'i lA'uqa.d@-"),
+    ("الَّذِيْ يُوَسْوِسُ فِيْ صُدُوْرِ النَّاسِ", "?'allaDi: juw'aswisu f'i: s[u.d'u:Ri nn'a:s"),
+    ("مِنْ شَرِّ الْوَسْوَاسِ الْخَنَّاسِ", "m'in S'aRRi lwasw'a:si lXa.nn'a:s"),
 ]
 
 
@@ -135,6 +141,33 @@ class ReadingModel(unittest.TestCase):
         for rule, text, want in CASES + [("surah line", t, p) for t, p in SURAH_LINES]:
             with self.subTest(rule=rule, text=text):
                 self.assertEqual(read_case(text), want)
+
+    def test_held_rules(self):
+        """What the builder holds, by the count: every long vowel (2 counts, 4 before a hamza
+        in its word or the next and for madda, 6 before a doubled letter), and the nasal of a
+        ghunna, ikhfaa, idghaam with ghunna and iqlaab (2 counts); nothing else."""
+        madd = lambda n: ("madd", n)  # noqa: E731
+        for text, want in [
+            ("بَ", []), ("بَا", [madd(2)]), ("لَآ", [madd(4)]),
+            ("جَاءَ", [madd(4)]),                                    # muttasil
+            ("السَّمَاۤءِ", [madd(4)]),
+            ("اِنَّا اَعْطَيْنَا", [("ghunna", 2), madd(4), madd(2)]),   # munfasil
+            ("وَلَا الضَّآلِّيْنَ", [madd(6), madd(2)]),                # lazim
+            ("اِنَّ", [("ghunna", 2)]), ("ثُمَّ", [("ghunna", 2)]),
+            ("مِنْ شَرِّ", [("ikhfa", 2)]), ("اَنْتُمْ", [("ikhfa", 2)]),
+            ("مِنْ بَعْدِ", [("iqlab", 2)]), ("تَرْمِيْهِمْ بِحِجَارَةٍ", [madd(2), ("ikhfa", 2), madd(2)]),
+            ("مَنْ يَقُولُ", [("idgham", 2), madd(2)]), ("لَهُمْ مَا", [("idgham", 2), madd(2)]),
+            ("مِنْ رَبِّهِمْ", []), ("مِنْ هَادٍ", [madd(2)]),            # no ghunna, izhaar
+            ("بَيْتٌ", []), ("اَلْ", []),                               # leen, sukun
+        ]:
+            with self.subTest(text=text):
+                self.assertEqual(R.held(text), want)
+        # the Sounds line up with the phonemes the engine says, one a phoneme
+        text = "اِنَّآ اَعْطَيْنٰكَ الْكَوْثَرَ"
+        said, sounds = R.plan(text)
+        self.assertEqual([s.ph for s in sounds][:5], ["?", "i", "n", "n", "a"])
+        self.assertEqual([s.hold for s in sounds][2:5], [("ghunna", 2), None, ("madd", 4)])
+        self.assertEqual([s.heavy for s in R.plan("طَ صْ")[1]], ["ط", None, "ص"])
 
     def test_mark_order_does_not_matter(self):
         # shadda typed before or after its vowel, and marks in any order on one letter
