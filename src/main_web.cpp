@@ -249,6 +249,11 @@ EMSCRIPTEN_KEEPALIVE void dravilo_capture_refused(int denied) {
   if (g) g->capture.refused(denied != 0);
 }
 
+// Another tab of the site wrote `key` of localStorage (a storage event; "": cleared).
+EMSCRIPTEN_KEEPALIVE void dravilo_store_changed(const char* key) {
+  if (g) g->stores.otherTabWrote(key ? key : "");
+}
+
 EMSCRIPTEN_KEEPALIVE int dravilo_dialog_answer(int id, const char* text) { return g && g->dialog.answer(id, text); }
 
 // One line of the driver language; the answer as JSON text ("" for none; `pages` answers one

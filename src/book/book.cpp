@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "book/bookmark_bar.h"
 #include "runtime/player.h"
 #include "shell/belmaro.h"
 #include "shell/const.h"
@@ -31,6 +32,9 @@ rt::ScrollerSettings Book::scrollSettings() {
 
 void Book::enterPage(int page) {
   stop();
+  // A new screen shows what another copy of the app (a second window) has kept since.
+  if (app_.takeInStore())
+    if (auto* bar = child<BookmarkBar>("mcBookMe")) bar->takeInFlags();
   // The place to continue at next time: any page but the index.
   if (page != roles_.index) app_.learner.pageOpened(page);
   using Role = PageRoles::Role;

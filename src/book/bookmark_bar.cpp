@@ -52,24 +52,46 @@ void BookmarkBar::setup() {
   load();
 }
 
-void BookmarkBar::load() {
+size_t BookmarkBar::length() const {
   auto book = std::dynamic_pointer_cast<rt::Clip>(book_.lock());
-  const size_t length = static_cast<size_t>(book ? book->totalFrames() : 0) + 1;
+  return static_cast<size_t>(book ? book->totalFrames() : 0) + 1;
+}
+
+void BookmarkBar::load() {
   if (auto* stores = app_.services.stores) app_.so_Bookmark = stores->open(Const::SHARED_OBJ_NAME);
   std::optional<nlohmann::json> stored;
   if (app_.so_Bookmark) stored = app_.so_Bookmark->get(KEY);
-  auto got = book::readFlags(stored, length);
+  auto got = book::readFlags(stored, length());
+  if (!got.complaint.empty())
+    if (auto* log = player().platform().log) log->debug(got.complaint);
   app_.arrBookMe = std::move(got.flags);
-  if (got.save) save();
+  if (got.save && app_.so_Bookmark) {
+    app_.so_Bookmark->change(KEY, "length", book::fitFlags(length()));
+    write();
+  }
   loaded_ = true;
   on(rt::ev::ENTER_FRAME, "followPage", [this](rt::Event&) { followPage(); });
+  // Marks there may be, but not readable: the learner knows why the book shows none.
+  if (app_.so_Bookmark && !app_.so_Bookmark->unreadable().empty())
+    book::storeNotRead(app_, app_.so_Bookmark->unreadable());
 }
 
-void BookmarkBar::save() {
-  if (!app_.so_Bookmark) return;
-  app_.so_Bookmark->set(KEY, book::flagsJson(app_.arrBookMe));
+void BookmarkBar::save(size_t page) {
+  if (!app_.so_Bookmark || page >= app_.arrBookMe.size()) return;
+  app_.so_Bookmark->change(KEY, "page " + std::to_string(page), book::setFlag(page, app_.arrBookMe[page], length()));
+  write();
+}
+
+void BookmarkBar::write() {
   // A failed write leaves the marks as they are in memory; the learner is told once.
   if (!app_.so_Bookmark->flush()) book::bookmarksNotSaved(app_, app_.so_Bookmark->lastError());
+  // The store as it is now, the marks of another copy of the app among them.
+  takeInFlags();
+}
+
+void BookmarkBar::takeInFlags() {
+  if (!app_.so_Bookmark) return;
+  app_.arrBookMe = book::readFlags(app_.so_Bookmark->get(KEY), length()).flags;
 }
 
 void BookmarkBar::followPage() {
@@ -91,11 +113,11 @@ void BookmarkBar::tapMark() {
     if (markRests("gray")) {
       app_.arrBookMe[page] = true;
       m->play();
-      save();
+      save(page);
     } else if (markRests("red")) {
       app_.arrBookMe[page] = false;
       m->play();
-      save();
+      save(page);
     }
     // between its rests the mark changes nothing
   }
@@ -160,7 +182,7 @@ void BookmarkBar::deleteRow(int page) {
   if (page == followed_ && markRests("red")) {
     if (auto* m = mark()) m->play();
   }
-  save();
+  save(static_cast<size_t>(page));
   refreshWindow();
 }
 

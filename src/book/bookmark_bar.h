@@ -24,8 +24,12 @@ class BookmarkBar : public rt::Clip {
 
   // The flags from the store (three cases), then the mark follows the page every frame.
   void load();
-  // Writes the flags; a failed write leaves them in memory for this run and is told once.
-  void save();
+  // Writes page `page`'s flag into the store as it is now (another copy of the app may have
+  // changed other pages); a failed write leaves the flags in memory for this run and is told
+  // once. The flags are then the store's, the other copy's marks among them.
+  void save(size_t page);
+  // The flags again from the store (after another copy of the app wrote it).
+  void takeInFlags();
   void followPage();
   void tapMark();
   void toggleList();
@@ -46,6 +50,8 @@ class BookmarkBar : public rt::Clip {
   rt::DisplayObject* window() const;
   rt::Container* rows() const;
   void armRowScroll();
+  void write();
+  size_t length() const;
 
   std::weak_ptr<rt::DisplayObject> book_;
   int followed_ = 0;

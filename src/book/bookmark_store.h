@@ -1,8 +1,11 @@
 #pragma once
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/store.h"
 
 namespace book {
 
@@ -11,6 +14,8 @@ namespace book {
 struct LoadedFlags {
   std::vector<bool> flags;
   bool save = false;  // the stored form differs and is to be written again
+  // What was not as it should be, for the log ("" when all was).
+  std::string complaint;
 };
 
 // A stored list of any length is taken position for position, cut or filled with false to
@@ -19,5 +24,11 @@ struct LoadedFlags {
 LoadedFlags readFlags(const std::optional<nlohmann::json>& stored, size_t length);
 
 nlohmann::json flagsJson(const std::vector<bool>& flags);
+
+// The changes the bar makes to the stored list, each applied to the list as it is stored when
+// it is written (another copy of the app may have changed other pages meanwhile): the list
+// brought to `length`, and page `page`'s flag set to `on`.
+platform::Store::Change fitFlags(size_t length);
+platform::Store::Change setFlag(size_t page, bool on, size_t length);
 
 }  // namespace book

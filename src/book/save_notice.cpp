@@ -11,11 +11,11 @@ namespace book {
 
 namespace {
 
-void notSaved(AppState& state, bool& shown, const std::string& name, double above, const std::string& what,
-              const std::string& line, const std::string& detail) {
+void notice(AppState& state, bool& shown, const std::string& name, double above, const std::string& logLine,
+            const std::string& line) {
   if (!state.player()) return;
   auto& player = *state.player();
-  if (auto* log = player.platform().log) log->debug(what + " could not be saved: " + detail);
+  if (auto* log = player.platform().log) log->debug(logLine);
   rt::DisplayObject* root = player.root();
   if (!root) return;
   if (shown) return;
@@ -61,11 +61,19 @@ void notSaved(AppState& state, bool& shown, const std::string& name, double abov
 }  // namespace
 
 void bookmarksNotSaved(AppState& state, const std::string& detail) {
-  notSaved(state, state.saveNoticeShown, SAVE_NOTICE_NAME, 0, "the bookmarks", SAVE_NOTICE_TEXT, detail);
+  notice(state, state.saveNoticeShown, SAVE_NOTICE_NAME, 0, "the bookmarks could not be saved: " + detail,
+         SAVE_NOTICE_TEXT);
 }
 
 void recordNotSaved(AppState& state, const std::string& detail) {
-  notSaved(state, state.recordNoticeShown, RECORD_NOTICE_NAME, 120, "the learner's record", RECORD_NOTICE_TEXT, detail);
+  notice(state, state.recordNoticeShown, RECORD_NOTICE_NAME, 120, "the learner's record could not be saved: " + detail,
+         RECORD_NOTICE_TEXT);
+}
+
+void storeNotRead(AppState& state, const std::string& detail) {
+  notice(state, state.readNoticeShown, READ_NOTICE_NAME, 240,
+         "the stored bookmarks and record could not be read (" + detail + "); the store is left as it is",
+         READ_NOTICE_TEXT);
 }
 
 }  // namespace book

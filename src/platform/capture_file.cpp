@@ -1,4 +1,5 @@
 #include "platform/capture_file.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,11 +74,11 @@ std::optional<Pcm> parseWav(const std::string& b, std::string* why) {
 }
 
 std::optional<Pcm> readWav(const std::string& path, std::string* why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(why, "cannot open " + path);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A regular file of a size a recording can be: a FIFO, a device or a huge file is refused at once.
+  FileText got = readSmallFile(path, MAX_CAPTURE_BYTES);
+  if (!got.ok()) return fail(why, "cannot use " + path + ": " + got.why);
   std::string reason;
-  auto pcm = parseWav(bytes, &reason);
+  auto pcm = parseWav(got.text, &reason);
   if (!pcm) return fail(why, path + ": " + reason);
   return pcm;
 }

@@ -12,8 +12,9 @@
 
 namespace platform {
 
-// Reads a RIFF WAVE file of 8- or 16-bit PCM (mono, or more channels, mixed down to mono).
-// Empty, with the reason in `why`, when the file cannot be read or is of another kind.
+// Reads a RIFF WAVE file of 8- or 16-bit PCM (mono, or more channels, mixed down to mono), a
+// regular file of at most MAX_CAPTURE_BYTES. Empty, with the reason in `why`, when the file
+// cannot be read, is larger, or is of another kind.
 std::optional<Pcm> readWav(const std::string& path, std::string* why = nullptr);
 // The same from the file's bytes.
 std::optional<Pcm> parseWav(const std::string& bytes, std::string* why = nullptr);

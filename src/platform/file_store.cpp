@@ -21,68 +21,74 @@ std::string safeFileName(const std::string& name) {
 
 namespace {
 
-class FileStore : public Store {
+class FileStore : public MergingStore {
  public:
-  FileStore(FileStoreProvider& owner, fs::path file) : owner_(owner), file_(std::move(file)) { load(); }
-
-  std::optional<nlohmann::json> get(const std::string& key) const override {
-    auto it = data_.find(key);
-    if (it == data_.end()) return std::nullopt;
-    return *it;
-  }
-
-  void set(const std::string& key, nlohmann::json value) override { data_[key] = std::move(value); }
-
-  bool flush() override {
-    error_.clear();
-    if (owner_.takeWriteFailure()) {
-      error_ = "writes to " + file_.parent_path().string() + " are failing";
-      return false;
+  FileStore(FileStoreProvider& owner, fs::path file) : owner_(owner), file_(std::move(file)) {
+    {
+      // What a write cut short left (the app killed mid-write) goes, unless another copy is
+      // writing it now.
+      FolderLock l(file_.parent_path(), 0);
+      if (l.held()) removeLeftoverTemporary(file_);
     }
-    std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
-    return writeFileAtomic(file_, data_.dump(), &error_);
+    start();
+    if (!unreadable().empty())
+      std::fprintf(stderr, "dravilo: cannot read %s (%s); it is left as it is and nothing is written over it\n",
+                   file_.string().c_str(), unreadable().c_str());
   }
 
-  std::string lastError() const override { return error_; }
+ protected:
+  std::string where() const override { return file_.string(); }
 
- private:
-  void load() {
-    data_ = nlohmann::json::object();
+  KeptStore read() override {
     FileText got = readSmallFile(file_, FileStoreProvider::MAX_BYTES);
-    if (got.status == FileText::Status::Missing) return;
-    std::string why = got.why;
-    if (got.ok()) {
-      // Depth first: a deeply nested value would overflow the stack when it is written again.
-      if (jsonNesting(got.text, FileStoreProvider::MAX_DEPTH + 1) > FileStoreProvider::MAX_DEPTH) {
-        why = "it nests deeper than " + std::to_string(FileStoreProvider::MAX_DEPTH) + " levels";
-      } else {
-        auto parsed = nlohmann::json::parse(got.text, nullptr, false);
-        if (!parsed.is_discarded() && parsed.is_object()) {
-          data_ = std::move(parsed);
-          return;
-        }
-        why = parsed.is_discarded() ? "it is not valid JSON" : "its top level is not an object";
-      }
-    } else if (got.status == FileText::Status::Error) {
-      // Unreadable for now (access refused, say): leave it where it is and start empty.
-      std::fprintf(stderr, "dravilo: cannot read %s: %s; starting empty\n", file_.string().c_str(), why.c_str());
-      return;
+    KeptStore k;
+    switch (got.status) {
+      case FileText::Status::Missing: return k;
+      case FileText::Status::Ok: return parseStore(std::move(got.text));
+      case FileText::Status::NotRegular:
+      case FileText::Status::TooLarge: k.state = KeptStore::State::Unusable; break;
+      case FileText::Status::Error: k.state = KeptStore::State::Unreadable; break;
     }
-    // Unusable: keep it under a new name, never overwrite it, and start empty.
+    k.why = got.why;
+    return k;
+  }
+
+  bool keepAside(const std::string& why) override {
     fs::path aside;
-    if (moveAside(file_, &aside))
-      std::fprintf(stderr, "dravilo: %s is unusable (%s); kept as %s\n", file_.string().c_str(), why.c_str(),
-                   aside.string().c_str());
-    else
+    if (!moveAside(file_, &aside)) {
       std::fprintf(stderr, "dravilo: %s is unusable (%s) and cannot be moved aside\n", file_.string().c_str(),
                    why.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "dravilo: %s is unusable (%s); kept as %s\n", file_.string().c_str(), why.c_str(),
+                 aside.string().c_str());
+    return true;
   }
 
+  bool write(const std::string& text, std::string& why) override {
+    if (owner_.takeWriteFailure()) {
+      why = "writes to " + file_.parent_path().string() + " are failing";
+      return false;
+    }
+    return writeFileAtomic(file_, text, &why);
+  }
+
+  bool lock(std::string& why) override {
+    std::error_code ec;
+    fs::create_directories(file_.parent_path(), ec);
+    lock_.emplace(file_.parent_path());
+    if (lock_->held()) return true;
+    why = lock_->why();
+    lock_.reset();
+    return false;
+  }
+
+  void unlock() override { lock_.reset(); }
+
+ private:
   FileStoreProvider& owner_;
   fs::path file_;
-  nlohmann::json data_;
-  std::string error_;
+  std::optional<FolderLock> lock_;
 };
 
 }  // namespace

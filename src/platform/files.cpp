@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,14 +146,26 @@ std::optional<PictureSize> pictureSize(const fs::path& file, std::string* why) {
   return std::nullopt;
 }
 
-bool writeFileAtomic(const fs::path& file, const std::string& text, std::string* why) {
+namespace {
+fs::path temporaryOf(const fs::path& file) {
+  fs::path tmp = file;
+  tmp += ".tmp";
+  return tmp;
+}
+}  // namespace
+
+bool writeFileAtomic(const fs::path& file, const std::string& text, std::string* why, unsigned mode) {
   auto failed = [&](const std::string& what, int err) {
     if (why) *why = what + ": " + errorText(err);
     return false;
   };
-  fs::path tmp = file;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const fs::path tmp = temporaryOf(file);
+  // Whatever stands there goes first: opening it could block (a FIFO) or write through it.
+  if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) moveAside(tmp);
+  // A new file, nothing else: with O_EXCL the open neither follows a link nor opens what
+  // another process put there meanwhile.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                  static_cast<mode_t>(mode));
   if (fd < 0) return failed("cannot create " + tmp.string(), errno);
   auto drop = [&](const std::string& what, int err) {
     ::close(fd);
@@ -178,6 +191,49 @@ bool writeFileAtomic(const fs::path& file, const std::string& text, std::string*
     return failed("cannot replace " + file.string(), err);
   }
   return true;
+}
+
+bool writeNamedFile(const fs::path& file, const std::string& bytes, std::string* why) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (why) *why = file.string() + " is " + kindOf(st.st_mode) + "; nothing is written there";
+    return false;
+  }
+  return writeFileAtomic(file, bytes, why, 0644);
+}
+
+void removeLeftoverTemporary(const fs::path& file) {
+  const fs::path tmp = temporaryOf(file);
+  struct stat st {};
+  if (::lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(tmp.c_str());
+}
+
+FolderLock::FolderLock(const fs::path& dir, int waitMs) {
+  fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) {
+    why_ = "cannot open " + dir.string() + ": " + errorText(errno);
+    return;
+  }
+  // Another copy holds it for the few milliseconds of a write: try again now and then, and
+  // give up before the caller's frame is lost.
+  for (int waited = 0;; waited += 2) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      held_ = true;  // no locks here (ENOLCK, EINVAL): one copy at a time is all there is
+      return;
+    }
+    if (waited >= waitMs) break;
+    ::usleep(2000);
+  }
+  why_ = dir.string() + " is held by another copy of the app";
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // lets go of the lock
 }
 
 bool appendToRegularFile(const fs::path& file, const std::string& text) {

@@ -2,6 +2,10 @@
 
 #include "platform/address.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <type_traits>
+
 namespace platform {
 
 namespace {
@@ -15,13 +19,34 @@ RateCounts::RateCounts(StoreProvider* stores, const rt::Clock& clock)
 
 void RateCounts::load() {
   if (!store_) return;
-  auto get = [&](const char* k) { return store_->get(k); };
-  if (auto v = get("firstMs"); v && v->is_number_integer()) firstMs_ = v->get<int64_t>();
-  if (auto v = get("remindAtMs"); v && v->is_number_integer()) remindAtMs_ = v->get<int64_t>();
-  if (auto v = get("launches"); v && v->is_number_integer()) launches_ = v->get<int>();
-  if (auto v = get("events"); v && v->is_number_integer()) events_ = v->get<int>();
-  if (auto v = get("never"); v && v->is_boolean()) never_ = v->get<bool>();
-  if (auto v = get("rated"); v && v->is_boolean()) rated_ = v->get<bool>();
+  // Each value on its own, of its own type; anything else keeps the default, said once.
+  auto whole = [&](const char* k, int64_t lo, int64_t hi, auto& into) {
+    auto v = store_->get(k);
+    if (!v) return;
+    if (v->is_number_integer() && !(v->is_number_unsigned() && v->get<uint64_t>() > uint64_t(INT64_MAX))) {
+      int64_t n = v->get<int64_t>();
+      if (n >= lo && n <= hi) {
+        into = static_cast<std::remove_reference_t<decltype(into)>>(n);
+        return;
+      }
+    }
+    std::fprintf(stderr, "dravilo: rate_prompt: %s %s is not a whole number from %lld to %lld; the default holds\n", k,
+                 v->dump().substr(0, 40).c_str(), static_cast<long long>(lo), static_cast<long long>(hi));
+  };
+  auto flag = [&](const char* k, bool& into) {
+    auto v = store_->get(k);
+    if (!v) return;
+    if (v->is_boolean()) into = v->get<bool>();
+    else std::fprintf(stderr, "dravilo: rate_prompt: %s %s is not true or false; the default holds\n", k,
+                      v->dump().substr(0, 40).c_str());
+  };
+  constexpr int64_t kFar = int64_t{1} << 52;  // ms: far beyond any clock
+  whole("firstMs", 0, kFar, firstMs_);
+  whole("remindAtMs", 0, kFar, remindAtMs_);
+  whole("launches", 0, 1000000, launches_);
+  whole("events", 0, 1000000, events_);
+  flag("never", never_);
+  flag("rated", rated_);
 }
 
 void RateCounts::save() {

@@ -92,13 +92,29 @@ void AppState::loadLearner() {
   if (learner.loaded()) return;
   std::shared_ptr<platform::Store> store;
   if (auto* stores = services.stores) store = stores->open(Const::SHARED_OBJ_NAME);
-  settings.read(learner.load(std::move(store)));
+  std::vector<std::string> complaints;
+  settings = LearnerSettings(settings.table());
+  settings.read(learner.load(std::move(store), &complaints), &complaints);
+  if (player_)
+    if (auto* log = player_->platform().log)
+      for (const auto& c : complaints) log->debug(c);
   applySettings();
+}
+
+bool AppState::takeInStore() {
+  auto* stores = services.stores;
+  if (!stores || !learner.loaded()) return false;
+  auto store = stores->open(Const::SHARED_OBJ_NAME);
+  if (!store || !store->refresh()) return false;
+  settings = LearnerSettings(settings.table());
+  settings.read(learner.reread());
+  applySettings();
+  return true;
 }
 
 std::optional<std::string> AppState::changeSetting(const std::string& name, const std::string& value) {
   if (auto err = settings.set(name, value)) return err;
-  learner.saveSettings(settings);
+  learner.saveSetting(name, settings);
   applySettings();
   return std::nullopt;
 }

@@ -82,6 +82,8 @@ struct AppState {
   bool saveNoticeShown = false;
   // ... and that the learner's record could not be written.
   bool recordNoticeShown = false;
+  // ... and that the store could not be read at all.
+  bool readNoticeShown = false;
 
   // Silences everything; in the book state also hides the pause button and puts the page's
   // tracks and the alphabet track back at rest.
@@ -117,6 +119,9 @@ struct AppState {
   LearnerRecord learner;
   // Opens the store and reads the record once a run, then puts the stored settings into effect.
   void loadLearner();
+  // Takes in what another copy of the app wrote to the store since (the record and settings
+  // here; the bookmark bar reads its flags again when this says so): true when something changed.
+  bool takeInStore();
   // Sets one setting from its text, keeps it in the store and puts it into effect; the error
   // in words (and nothing changed) when the name or value is not one of the choices.
   std::optional<std::string> changeSetting(const std::string& name, const std::string& value);

@@ -135,12 +135,25 @@ json LearnerSettings::toJson() const {
   return out;
 }
 
-void LearnerSettings::read(const json& stored) {
-  if (!stored.is_object() || !table_) return;
+void LearnerSettings::read(const json& stored, std::vector<std::string>* complaints) {
+  auto complain = [&](const std::string& what) {
+    if (complaints) complaints->push_back("the stored " + what + "; its default holds");
+  };
+  if (stored.is_null() || !table_) return;
+  if (!stored.is_object()) {
+    complain(std::string("settings are ") + stored.type_name() + ", not an object");
+    return;
+  }
   // Each value on its own: one unreadable setting does not cost the others.
   for (const auto& s : table_->settings) {
     auto it = stored.find(s.name);
     if (it == stored.end()) continue;
-    if (const SettingsTable::Choice* c = s.choiceOf(*it)) values_[s.name] = c->value;
+    if (const SettingsTable::Choice* c = s.choiceOf(*it)) {
+      values_[s.name] = c->value;
+      continue;
+    }
+    std::string offered;
+    for (const auto& c : s.choices) offered += (offered.empty() ? "" : ", ") + (c.value.is_string() ? c.value.dump() : written(c.value));
+    complain(s.name + " " + it->dump() + " is not one of " + offered);
   }
 }

@@ -58,9 +58,10 @@ class LearnerSettings {
   int gapAfter(int itemMs) const;
 
   // The settings as they are stored, and read back: each value on its own; what is missing,
-  // unreadable or not a choice keeps its default.
+  // unreadable or not a choice keeps its default, and what is there but cannot be used is said
+  // in `complaints` (when given).
   nlohmann::json toJson() const;
-  void read(const nlohmann::json& stored);
+  void read(const nlohmann::json& stored, std::vector<std::string>* complaints = nullptr);
 
  private:
   std::shared_ptr<const SettingsTable> table_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <vector>
 
 #include <rapidxml/rapidxml.hpp>
@@ -62,6 +61,42 @@ constexpr int kParseFlags = rapidxml::parse_validate_closing_tags;
 // Deeper nesting than this is not a list of apps; the parser recurses once a level.
 constexpr size_t kMaxDepth = 64;
 
+// Scanned by hand, in one pass: a regular expression over a long tag recurses once a character
+// and runs out of stack.
+bool xmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool xmlNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
+bool xmlNameChar(char c) { return xmlNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The end of the name that starts at `at` (`at` itself when none does), before `stop`.
+size_t xmlNameEnd(const std::string& t, size_t at, size_t stop) {
+  if (at >= stop || !xmlNameStart(t[at])) return at;
+  size_t i = at + 1;
+  while (i < stop && xmlNameChar(t[i])) ++i;
+  return i;
+}
+
+// The end of one whole attribute at `at` (spaces, a name, '=', a quoted value without '<'),
+// or npos when none ends before `stop`.
+size_t attributeEnd(const std::string& t, size_t at, size_t stop) {
+  size_t i = at;
+  while (i < stop && xmlSpace(t[i])) ++i;
+  if (i == at) return std::string::npos;
+  size_t n = xmlNameEnd(t, i, stop);
+  if (n == i) return std::string::npos;
+  i = n;
+  while (i < stop && xmlSpace(t[i])) ++i;
+  if (i >= stop || t[i] != '=') return std::string::npos;
+  ++i;
+  while (i < stop && xmlSpace(t[i])) ++i;
+  if (i >= stop || (t[i] != '"' && t[i] != '\'')) return std::string::npos;
+  const char quote = t[i];
+  for (++i; i < stop; ++i) {
+    if (t[i] == quote) return i + 1;
+    if (t[i] == '<') return std::string::npos;
+  }
+  return std::string::npos;
+}
+
 // The text up to its last tag that ends before `fault`, with the elements still open there
 // closed, so that what was read before a fault can be parsed on its own. Also cuts at the
 // first tag nested deeper than kMaxDepth.
@@ -115,19 +150,14 @@ std::string closedBefore(const std::string& text, size_t fault) {
       // A start tag cut off by the fault keeps its name and the attributes it has whole.
       if (text.compare(lt, 2, "<!") != 0 && text.compare(lt, 2, "</") != 0 && text.compare(lt, 2, "<?") != 0 &&
           open.size() < kMaxDepth) {
-        static const std::regex name("^<([A-Za-z_:][-A-Za-z0-9_:.]*)");
-        static const std::regex attr("^\\s+[A-Za-z_:][-A-Za-z0-9_:.]*\\s*=\\s*(\"[^\"<]*\"|'[^'<]*')");
-        std::string tag = text.substr(lt, std::min(fault, text.size()) - lt);
-        std::smatch m;
-        if (std::regex_search(tag, m, name)) {
-          std::string kept = m[0].str(), tagName = m[1].str();
-          std::string rest = tag.substr(m[0].length());
-          while (std::regex_search(rest, m, attr)) {
-            kept += m[0].str();
-            rest = rest.substr(m[0].length());
-          }
-          std::string out = text.substr(0, cut) + kept + ">";
-          open.push_back(tagName);
+        const size_t stop = std::min(fault, text.size());
+        size_t nameEnd = xmlNameEnd(text, lt + 1, stop);
+        if (nameEnd > lt + 1) {
+          size_t kept = nameEnd;
+          for (size_t a = attributeEnd(text, kept, stop); a != std::string::npos; a = attributeEnd(text, kept, stop))
+            kept = a;
+          std::string out = text.substr(0, cut) + text.substr(lt, kept - lt) + ">";
+          open.push_back(text.substr(lt + 1, nameEnd - lt - 1));
           for (auto it = open.rbegin(); it != open.rend(); ++it) out += "</" + *it + ">";
           return out;
         }

@@ -241,6 +241,15 @@ TEST(AppsStrip, AListThatIsNoFileOrTooLongIsBounded) {
       {"10,000 entries, over a megabyte", [&](const auto& f) { std::ofstream(f, std::ios::binary) << longerList; }, 0,
        "more than 1048576"},
   };
+  // An unescaped & after a long attribute: the recovery reads what came before the fault, and
+  // a long tag must not take it deeper than a few frames of stack.
+  for (size_t kb : {100, 400, 900}) {
+    const std::string broken = list({entry("one", "https://x.org/1"),
+                                     "<app title=\"" + std::string(kb * 1024, 'a') + "\" & type=\"free\" logo=\"x\">",
+                                     entry("two", "https://x.org/2")});
+    cases.push_back({"an & after an attribute of this many KB",
+                     [broken](const auto& f) { std::ofstream(f, std::ios::binary) << broken; }, 1, "not well-formed"});
+  }
   for (auto& c : cases) {
     Rig::Options o{std::nullopt};
     o.settle = false;

@@ -8,6 +8,12 @@
 #include <fstream>
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "platform/files.h"
 
 #include "platform/sdl/audio.h"
 
@@ -116,6 +122,35 @@ TEST_F(MixerBudget, SlowedSoundsAreMadeAheadOnceAndHeldInTheBudget) {
     a.stop(*c);
   }
   EXPECT_LE(a.decodedBytes(), 4 * kSecond);
+}
+
+// A sound's file that is no sound file: a FIFO would hold the decoder for ever, a device would
+// be read without end. Each start gives no channel at once, and one line names the file.
+TEST_F(MixerBudget, ASoundFileThatCannotBeReadIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.ogg").c_str(), 0600), 0);
+  {
+    std::ofstream f(dir_ / "huge.ogg", std::ios::binary);
+    f << "OggS";
+  }
+  fs::resize_file(dir_ / "huge.ogg", platform::MAX_SOUND_BYTES + 1);
+  sounds_["fifo"] = {(dir_ / "fifo.ogg").string(), 1000};
+  sounds_["zero"] = {"/dev/zero", 1000};
+  sounds_["huge"] = {(dir_ / "huge.ogg").string(), 1000};
+  sdl::MixerAudio a(sounds_, true, 256, 4 * kSecond);
+  if (!a.deviceOpen()) GTEST_SKIP() << "no dummy audio driver";
+  for (const char* name : {"fifo", "zero", "huge"}) {
+    SCOPED_TRACE(name);
+    testing::internal::CaptureStderr();
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(a.play(name, 0, false));
+    EXPECT_FALSE(a.play(name, 0, false));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("cannot play the sound ") + name), std::string::npos) << said;
+    EXPECT_EQ(said.find("dravilo:"), said.rfind("dravilo:")) << "once: " << said;
+  }
+  EXPECT_EQ(a.decodedBytes(), 0u);
+  EXPECT_TRUE(a.play("s0", 0, false)) << "the others play on";
 }
 
 }  // namespace

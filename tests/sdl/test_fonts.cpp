@@ -1,11 +1,13 @@
 // Fonts of a pack that cannot be used fall back to the system's, and say so once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "platform/files.h"
 #include "platform/sdl/fonts.h"
 
 namespace {
@@ -42,6 +44,14 @@ TEST(Fonts, APackFontThatCannotBeUsedFallsBackAndSaysSoOnce) {
       {"cut in half", [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << whole.substr(0, whole.size() / 2); }},
       {"not a font", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << std::string(5000, 'x'); }},
       {"a folder", [](const fs::path& f) { fs::create_directories(f); }},
+      // Opened as a file, these would hold the app for ever (a FIFO without a writer) or read
+      // without end (a device).
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+      {"larger than any font", [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary) << "x";
+         fs::resize_file(f, platform::MAX_FONT_BYTES + 1);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,13 @@
 // WAV files as the microphone's source, and the capture that plays one for as long as it is held.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/capture_file.h"
@@ -85,6 +92,58 @@ TEST(Capture, OtherFilesAreRefusedWithAReason) {
     EXPECT_FALSE(platform::parseWav(c.bytes, &why));
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
   }
+}
+
+// What a hostile machine gives as the microphone's file: each is refused at once, with a reason
+// that names it, and nothing is read past the limit (a device would be read forever).
+TEST(Capture, FilesThatAreNoRecordingAreRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("dravilo-capture-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Case {
+    const char* what;
+    std::function<fs::path()> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"/dev/zero", [] { return fs::path("/dev/zero"); }, "character device"},
+      {"/dev/urandom", [] { return fs::path("/dev/urandom"); }, "character device"},
+      {"a FIFO",
+       [&] {
+         auto f = dir / "fifo.wav";
+         ::mkfifo(f.c_str(), 0600);
+         return f;
+       },
+       "FIFO"},
+      {"a folder",
+       [&] {
+         auto f = dir / "folder.wav";
+         fs::create_directories(f);
+         return f;
+       },
+       "folder"},
+      {"a WAV of 1.2 GB",
+       [&] {
+         auto f = dir / "huge.wav";
+         std::ofstream(f, std::ios::binary) << wav(1, 16000, 16, 10);
+         fs::resize_file(f, uintmax_t{1200} << 20);  // sparse: no disk taken
+         return f;
+       },
+       "more than"},
+      {"missing", [&] { return dir / "none.wav"; }, "No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path f = c.make();
+    auto t0 = std::chrono::steady_clock::now();
+    std::string why;
+    EXPECT_FALSE(platform::readWav(f.string(), &why));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_NE(why.find(f.string()), std::string::npos) << why;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(Capture, AFileCaptureGivesTheHeldTimeOfItsSource) {

@@ -110,4 +110,36 @@ TEST(ReadSmallFile, ReadsOnlyRegularFilesWithinTheLimit) {
   fs::remove_all(dir);
 }
 
+// A file written where whoever runs the app says (a screenshot): a FIFO, a device or a folder
+// there is refused at once and left as it is; a file or nothing there gets the whole file.
+TEST(WriteNamedFile, RefusesWhatIsNoRegularFileAtOnce) {
+  const fs::path dir = fs::temp_directory_path() / ("dravilo-write-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  std::ofstream(dir / "old") << "old";
+  ::mkfifo((dir / "fifo").c_str(), 0600);
+  fs::create_symlink("/dev/null", dir / "null");
+  struct Case {
+    fs::path file;
+    bool ok;
+    fs::file_type after;
+  } cases[] = {
+      {dir / "new", true, fs::file_type::regular},       {dir / "old", true, fs::file_type::regular},
+      {dir / "fifo", false, fs::file_type::fifo},       {dir / "folder", false, fs::file_type::directory},
+      {dir / "null", false, fs::file_type::symlink},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(platform::writeNamedFile(c.file, "png", &why), c.ok) << c.file << ": " << why;
+    EXPECT_EQ(fs::symlink_status(c.file).type(), c.after) << c.file;
+    if (!c.ok) {
+      EXPECT_NE(why.find(c.file.string()), std::string::npos) << why;
+    }
+  }
+  std::ifstream in(dir / "old");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "png");
+  EXPECT_FALSE(fs::exists(dir / "old.tmp"));
+  fs::remove_all(dir);
+}
+
 }  // namespace

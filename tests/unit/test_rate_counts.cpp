@@ -88,4 +88,31 @@ TEST(RateCounts, DaysLaunchesAndEventsBeforeTheFirstPrompt) {
   EXPECT_TRUE(r.run(s).launch());
 }
 
+// What another hand left in the store: each value of the wrong type or out of range keeps its
+// default and costs none of the others.
+TEST(RateCounts, StoredValuesOfTheWrongTypeKeepTheirDefaults) {
+  struct Case {
+    const char* what;
+    nlohmann::json stored;
+    bool due;  // at the first launch, with the app's settings (due at once)
+  };
+  const Case cases[] = {
+      {"texts and numbers swapped", {{"launches", "many"}, {"never", "yes"}, {"rated", 1}, {"firstMs", "soon"}}, true},
+      {"out of range", {{"launches", -4}, {"events", 1e300}, {"remindAtMs", 18446744073709551615ull}}, true},
+      {"never, beside nonsense", {{"never", true}, {"launches", nlohmann::json::array()}}, false},
+      {"rated, beside nonsense", {{"rated", true}, {"firstMs", nlohmann::json::object()}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    {
+      platform::FileStoreProvider p(r.dir.string());
+      auto s = p.open("rate_prompt");
+      for (auto& [k, v] : c.stored.items()) s->set(k, v);
+      ASSERT_TRUE(s->flush());
+    }
+    EXPECT_EQ(r.run(app()).launch(), c.due);
+  }
+}
+
 }  // namespace

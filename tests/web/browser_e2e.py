@@ -10,7 +10,9 @@ With DRAVILO (the desktop binary) and its PACK, the page's driver is held to the
 start -> chapter index -> a chapter -> a tapped syllable starts a WebAudio source for its
 segment, and it starts again (looping); at 0.75x from a slowed copy -> the microphone held: a recording from
 the fake device, played after the model, in its panel -> the browser's Back -> a bookmark -> reload: the
-bookmark is kept -> the server gone, a reload still starts (the service worker's copy).
+bookmark is kept -> the server gone, a reload still starts (the service worker's copy). Then the
+store: two tabs through interleaved changes, a stored reminder of the wrong types, an unusable
+value with no room to keep it aside.
 Screenshots stay in ARTEFACT_DIR, each checked for drawn Arabic and Hindi.
 """
 import json
@@ -182,6 +184,18 @@ def starts_of(page, name):
                    "return window.draviloPage.audioStarts.filter(function (s) { return s.name === n; });", name)
 
 
+def failed(d, art, name, e):
+    """A failed run: said, its screen kept as NAME.png and the console's last lines shown; 1."""
+    print("FAIL:", e, flush=True)
+    try:
+        d.save_screenshot(os.path.join(art, name + ".png"))
+        for line in d.get_log("browser")[-30:]:
+            print("console:", line.get("message"))
+    except Exception:
+        pass
+    return 1
+
+
 def phone(profile, extra=(), script_timeout=60):
     """Chromium on the phone's viewport, touch emulated, with a profile of its own (and the
     further command-line switches `extra`)."""
@@ -207,13 +221,19 @@ def serve(site):
     return server, port
 
 
-def slow_start(site, art):
-    """On a slow line the start screen shows long before the app has come, and a tap on it
-    then is not lost: the app gets it as soon as it runs."""
+def browser(site):
+    """The site served and a phone's Chromium of a profile of its own: (server, port, profile,
+    driver, page)."""
     server, port = serve(site)
     profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
     d = phone(profile)
-    page = Page(d)
+    return server, port, profile, d, Page(d)
+
+
+def slow_start(site, art):
+    """On a slow line the start screen shows long before the app has come, and a tap on it
+    then is not lost: the app gets it as soon as it runs."""
+    server, port, profile, d, page = browser(site)
     try:
         d.execute_cdp_cmd("Network.enable", {})
         # About 2 Mbit/s: the first files take some seconds.
@@ -252,10 +272,7 @@ def slow_start(site, art):
 
 
 def run(site, art, headless=None):
-    server, port = serve(site)
-    profile = tempfile.mkdtemp(prefix="dravilo-chromium-")
-    d = phone(profile)
-    page = Page(d)
+    server, port, profile, d, page = browser(site)
     try:
         url = "http://127.0.0.1:%d/" % port
         d.get(url)
@@ -489,18 +506,105 @@ def run(site, art, headless=None):
               "an unreadable store is kept aside (%r) and the book starts with no marks" % aside)
         return 0
     except Fail as e:
-        print("FAIL:", e, flush=True)
-        try:
-            d.save_screenshot(os.path.join(art, "failed.png"))
-            for line in d.get_log("browser")[-30:]:
-                print("console:", line.get("message"))
-        except Exception:
-            pass
-        return 1
+        return failed(d, art, "failed", e)
     finally:
         d.quit()
         if server.poll() is None:
             server.terminate()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+MARK = "tap mcCon/mcBookMe/mcBookMark"
+# Interleaved changes in two tabs: (tab, script, marks, speed, repeatGap, items heard) after it.
+TWO_TABS = [
+    ("A", "goto 3\nwait 700\n%s\nwait 700\n" % MARK, [3], 1, 0, 0),
+    ("A", "setting speed 0.5\n", [3], 0.5, 0, 0),
+    ("B", "goto 5\nwait 700\n%s\nwait 700\n" % MARK, [3, 5], 0.5, 0, 0),
+    ("B", "setting repeatGap 1000\n", [3, 5], 0.5, 1000, 0),
+    ("A", "goto 11\nwait 200\ntap **/mcBtnCon/btn1\nwait 200\n", [3, 5], 0.5, 1000, 1),
+    ("B", "goto 11\nwait 200\ntap **/mcBtnCon/btn2\nwait 200\n", [3, 5], 0.5, 1000, 2),
+    ("B", "goto 3\nwait 700\n%s\nwait 700\n" % MARK, [5], 0.5, 1000, 2),
+    ("A", "setting speed 0.75\n", [5], 0.75, 1000, 2),
+]
+
+
+def stores(site, art):
+    """The learner's store in localStorage: two tabs of the site through interleaved changes
+    keep every change and each shows the other's on its next screen; a stored reminder of the
+    wrong types starts the app every time; an unusable value too large to keep aside, with no
+    room left, is never written over."""
+    server, port, profile, d, page = browser(site)
+    try:
+        url = "http://127.0.0.1:%d/" % port
+        tabs = {}
+        for name in "AB":
+            if tabs:
+                d.switch_to.new_window("tab")
+            d.get(url)
+            page.wait_started()
+            page.script("tap mcPlay\nwait 1500\n")
+            tabs[name] = d.current_window_handle
+
+        def seen(name):
+            d.switch_to.window(tabs[name])
+            st = page.script("goto 1\ngoto 2\nwait 200\nstate\n")[-1]
+            return [st["bookmarks"], st["speed"], st["repeatGap"], st["progress"]["3"]["heard"]]
+
+        for i, (who, text, marks, speed, gap, heard) in enumerate(TWO_TABS):
+            d.switch_to.window(tabs[who])
+            page.script(text)
+            for name in "AB":
+                got = seen(name)
+                check(got == [marks, speed, gap, heard],
+                      "step %d (%s: %s): tab %s's next screen shows every change so far: %s"
+                      % (i + 1, who, text.split("\n")[-3 if "tap" in text else 0], name, got))
+        d.switch_to.window(tabs["A"])
+        d.refresh()
+        page.wait_started()
+        page.script("tap mcPlay\nwait 1500\n")
+        check(seen("A") == [[5], 0.75, 1000, 2], "and after a reload every change is there")
+        d.switch_to.window(tabs["B"])
+        d.close()
+        d.switch_to.window(tabs["A"])
+
+        # A pending reminder whose fields are of the wrong type: every start works.
+        page.js("localStorage.setItem('Dravilo:Dravilo_notifications', JSON.stringify({pending: ["
+                "{id: 6543, due: 'soon', title: 5}, {id: 'x', due: 5, title: 5, message: []}]}));")
+        for n in range(3):
+            d.refresh()
+            page.wait_started()
+        check(page.state()["screen"] == "start", "a reminder stored with wrong types starts the app, 3 reloads of 3")
+
+        # An unusable value of 4 MB and no room to keep a copy aside: it stays as it is, the
+        # learner is told, and the marks of the run stay in memory.
+        filled = page.js("""
+            localStorage.clear();
+            var bad = '{' + 'x'.repeat(4 * 1024 * 1024);
+            localStorage.setItem('Dravilo:Dravilo_free', bad);
+            var chunk = 'y'.repeat(256 * 1024), n = 0;
+            try { for (; n < 64; n++) localStorage.setItem('filler-' + n, chunk); } catch (e) {}
+            for (var k = 16; k >= 1; k /= 2) {
+              var small = 'z'.repeat(k * 1024);
+              try { for (;; n++) localStorage.setItem('filler-' + n, small); } catch (e) {}
+            }
+            return [bad.length, n];""")
+        d.refresh()
+        page.wait_started()
+        page.script("tap mcPlay\nwait 1500\ngoto 4\nwait 700\n%s\nwait 700\n" % MARK)
+        st = page.state()
+        told = page.script("get mcReadNotice/txtNotice\n")[0]
+        kept = page.js("var v = localStorage.getItem('Dravilo:Dravilo_free'); return [v.length, v.substring(0, 3),"
+                       " localStorage.getItem('Dravilo:Dravilo_free.corrupt-1') === null];")
+        check(kept == [filled[0], "{xx", True], "the 4 MB value is kept as it was, not overwritten (%s)" % kept[:2])
+        check(told.get("text") == "आपके बुकमार्क और प्रगति पढ़े नहीं जा सके", "the learner is told: %s" % told)
+        check(st["bookmarks"] == [4], "and the mark made stays for the run (%s)" % st["bookmarks"])
+        page.js("localStorage.clear();")
+        return 0
+    except Fail as e:
+        return failed(d, art, "failed-stores", e)
+    finally:
+        d.quit()
+        server.terminate()
         shutil.rmtree(profile, ignore_errors=True)
 
 
@@ -530,7 +634,7 @@ def main():
                 r = subprocess.run([binary, "--headless", "--script", "-", "--pack", pack, "--data-dir", data],
                                    input=text, capture_output=True, text=True, timeout=60)
             return [json.loads(l) for l in r.stdout.splitlines() if l]
-    return run(site, art, headless) or slow_start(site, art)
+    return run(site, art, headless) or slow_start(site, art) or stores(site, art)
 
 
 if __name__ == "__main__":

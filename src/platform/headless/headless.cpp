@@ -1,4 +1,5 @@
 #include "platform/headless/headless.h"
+#include "platform/files.h"
 
 #include <algorithm>
 
@@ -87,7 +88,10 @@ std::vector<float> RecordingAudio::peaks(const std::string& name, double fromMs,
     if (f == files_.end()) return {};
     int channels = 0, rate = 0;
     short* data = nullptr;
-    int frames = stb_vorbis_decode_filename(f->second.c_str(), &channels, &rate, &data);
+    platform::FileText bytes = platform::readSoundFile(f->second);
+    int frames = bytes.ok() ? stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.text.data()),
+                                                       static_cast<int>(bytes.text.size()), &channels, &rate, &data)
+                            : -1;
     if (frames <= 0 || channels <= 0 || rate <= 0) {
       std::free(data);
       return {};

@@ -1,5 +1,7 @@
 #include "platform/sdl/audio.h"
 
+#include "platform/files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -238,7 +240,9 @@ Mix_Chunk* MixerAudio::decode(const std::string& key) {
   const std::string& name = key;
   auto it = sounds_.find(name);
   if (it == sounds_.end()) return nullptr;
-  Mix_Chunk* c = Mix_LoadWAV(it->second.file.c_str());
+  platform::FileText bytes = platform::readSoundFile(it->second.file);
+  Mix_Chunk* c = bytes.ok() ? Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.text.data(), static_cast<int>(bytes.text.size())), 1)
+                            : nullptr;
   std::lock_guard<std::mutex> g(decodedLock_);
   if (auto d = decoded_.find(name); d != decoded_.end()) {
     if (c) Mix_FreeChunk(c);
@@ -249,7 +253,7 @@ Mix_Chunk* MixerAudio::decode(const std::string& key) {
     // One line per sound; after that it is silence.
     if (failed_.insert(name).second)
       std::fprintf(stderr, "dravilo: cannot play the sound %s (%s): %s\n", name.c_str(), it->second.file.c_str(),
-                   Mix_GetError());
+                   bytes.ok() ? Mix_GetError() : bytes.why.c_str());
     return nullptr;
   }
   decoded_[name] = Decoded{c, ++useClock_};

@@ -6,6 +6,8 @@
 
 #include <SDL_image.h>
 
+#include "platform/files.h"
+
 namespace sdl {
 
 namespace {
@@ -97,7 +99,19 @@ TTF_Font* Fonts::open(const std::string& file, rt::FontRole role, int px, bool b
     why = known->second;
     return nullptr;
   }
-  TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+  auto kept = bytes_.find(file);
+  if (kept == bytes_.end()) {
+    // Read as every file the app is given: a FIFO or a device is refused at once.
+    platform::FileText got = platform::readSmallFile(file, platform::MAX_FONT_BYTES);
+    if (!got.ok()) {
+      why = got.why.empty() ? "it cannot be read" : got.why;
+      usable_[file] = why;
+      return nullptr;
+    }
+    kept = bytes_.emplace(file, std::move(got.text)).first;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(kept->second.data(), static_cast<int>(kept->second.size()));
+  TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
   if (!f) {
     why = TTF_GetError();
     usable_[file] = why;

@@ -41,6 +41,9 @@ class Fonts {
   std::map<std::tuple<int, int, bool>, TTF_Font*> open_;
   std::map<int, bool> warned_;
   std::map<std::string, std::string> usable_;  // file -> "" (usable) or why not
+  // Each file's bytes, read once (a regular file of at most MAX_FONT_BYTES) and kept while its
+  // fonts are open: SDL_ttf reads its glyphs from them.
+  std::map<std::string, std::string> bytes_;
 };
 
 // Text widths as the renderer draws them, in stage units.

@@ -295,8 +295,14 @@ Painter::Tex* Painter::imageTexture(const rt::DrawCmd& c) {
     if (p.is_relative() && !std::filesystem::exists(p, ec)) p = std::filesystem::path(fonts_.assets().baseDir) / p;
     std::string why;
     if (pictureFits(p, why)) {
-      s = IMG_Load(p.string().c_str());
-      if (!s) why = IMG_GetError();
+      // Read as every file the app is given (a regular file, bounded), decoded from memory.
+      platform::FileText got = platform::readSmallFile(p, platform::MAX_PICTURE_BYTES);
+      if (got.ok()) {
+        s = IMG_Load_RW(SDL_RWFromConstMem(got.text.data(), static_cast<int>(got.text.size())), 1);
+        if (!s) why = IMG_GetError();
+      } else {
+        why = got.why;
+      }
     }
     if (!s) std::fprintf(stderr, "dravilo: cannot load the picture %s: %s\n", p.string().c_str(), why.c_str());
   }

@@ -3,6 +3,9 @@
 #include "platform/capture_file.h"
 #include "platform/sdl/capture.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,11 +36,43 @@ bool invisibleVideo() {
   return !(asked && *asked);
 }
 
+namespace {
+
+volatile sig_atomic_t endingSignal = 0;
+
+void onEndSignal(int sig) {
+  if (endingSignal) ::_exit(128 + sig);  // asked twice: at once
+  endingSignal = sig;
+  // The loop sees it within a turn and ends the app. Should anything hold the loop meanwhile
+  // (a modal box, the pack still loading), the alarm ends the process a second later all the
+  // same: every change of the learner's is written when it is made.
+  ::alarm(1);
+}
+
+}  // namespace
+
+void endOnSignals() {
+  // SDL's own handlers would only post a quit event, which a held loop never reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction sa {};
+  sa.sa_handler = onEndSignal;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+  struct sigaction dflt {};
+  dflt.sa_handler = SIG_DFL;
+  ::sigaction(SIGALRM, &dflt, nullptr);
+}
+
+bool endSignalled() { return endingSignal != 0; }
+
 AppRunner::AppRunner(std::shared_ptr<rt::Library> lib, RunOptions o) : lib_(std::move(lib)), o_(std::move(o)) {}
 
 AppRunner::~AppRunner() {
   run_.reset();
   bare_.reset();
+  device_ = nullptr;
+  capture_.reset();
   rate_.reset();
   services_.reset();
   notes_.reset();
@@ -58,6 +93,7 @@ bool AppRunner::start() {
 }
 
 bool AppRunner::openWindow(double stageW, double stageH) {
+  endOnSignals();
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -115,7 +151,9 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
     if (!file->usable()) std::fprintf(stderr, "dravilo: --capture-file: %s\n", file->problem().c_str());
     capture_ = std::move(file);
   } else {
-    capture_ = std::make_unique<SdlCapture>();
+    auto device = std::make_unique<SdlCapture>();
+    device_ = device.get();
+    capture_ = std::move(device);
   }
   p.text = metrics_.get();
   p.renderer = offscreen_.get();
@@ -143,6 +181,7 @@ bool AppRunner::boot(std::shared_ptr<rt::Library> lib) {
 }
 
 bool AppRunner::step(int maxWaitMs) {
+  if (endSignalled()) quit_ = true;
   if (quit_ || player().exitRequested()) return false;
   const rt::Instant now = clock_.now();
   const rt::Instant next = player().nextDue();
@@ -158,9 +197,10 @@ bool AppRunner::step(int maxWaitMs) {
     if (onEvent) onEvent(e);
     got = SDL_PollEvent(&e) != 0;
   }
-  if (quit_) return false;
+  if (quit_ || endSignalled()) return false;
   dialog_->poll();
   rate_->poll();
+  if (device_) device_->poll();
   player().advanceTo(clock_.now());
   if (modal_.run()) {
     // A modal window held the loop; what it started runs from now on.

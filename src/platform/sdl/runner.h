@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/capture.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/offscreen.h"
@@ -65,6 +66,11 @@ struct RunOptions {
 
 // One run of the app in a window: SDL, the window, the mixer, the desktop services, the real
 // clock and the player, and the loop that joins them.
+// SIGTERM and SIGINT end the app within a second whatever it is doing: the loop ends at its
+// next turn, and an alarm ends the process should the loop be held. Called before SDL starts.
+void endOnSignals();
+bool endSignalled();
+
 class AppRunner {
  public:
   AppRunner(std::shared_ptr<rt::Library> lib, RunOptions o);
@@ -114,6 +120,7 @@ class AppRunner {
   std::unique_ptr<DesktopServices> services_;
   std::unique_ptr<SdlRatePrompt> rate_;
   std::unique_ptr<platform::CaptureService> capture_;
+  SdlCapture* device_ = nullptr;  // the capture device, when capture_ is one
   std::unique_ptr<platform::Run> run_;
   std::unique_ptr<rt::Player> bare_;
   rt::Instant nextNoteCheck_{};

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/notifications.h"
 
 extern char** environ;
 
@@ -238,31 +239,28 @@ void FileNotifications::load() {
     std::fprintf(stderr, "dravilo: ignoring %s: %s\n", file_.string().c_str(), got.why.c_str());
     return;
   }
-  try {
-    if (platform::jsonNesting(got.text, 9) > 8) throw std::runtime_error("nested too deeply");
-    json j = json::parse(got.text);
-    for (auto& n : j) {
-      platform::Notification x;
-      x.id = n.value("id", 0);
-      x.dueMs = n.value("due", int64_t{0});
-      x.title = n.value("title", "");
-      x.message = n.value("message", "");
-      x.action = n.value("action", "");
-      pending_.push_back(x);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "dravilo: ignoring unreadable %s: %s\n", file_.string().c_str(), e.what());
-    pending_.clear();
+  if (platform::jsonNesting(got.text, 9) > 8) {
+    std::fprintf(stderr, "dravilo: ignoring unreadable %s: nested too deeply\n", file_.string().c_str());
+    return;
   }
+  json j = json::parse(got.text, nullptr, false);
+  if (j.is_discarded()) {
+    std::fprintf(stderr, "dravilo: ignoring unreadable %s: it is not valid JSON\n", file_.string().c_str());
+    return;
+  }
+  std::vector<std::string> complaints;
+  pending_ = platform::readNotifications(j, &complaints);
+  for (const auto& c : complaints) std::fprintf(stderr, "dravilo: %s: %s\n", file_.string().c_str(), c.c_str());
 }
 
 bool FileNotifications::save() const {
-  json j = json::array();
-  for (auto& n : pending_)
-    j.push_back({{"id", n.id}, {"due", n.dueMs}, {"title", n.title}, {"message", n.message}, {"action", n.action}});
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  return platform::writeFileAtomic(file_, j.dump(2, ' ', false, json::error_handler_t::replace) + '\n');
+  // Under the folder's lock, as the stores are written: two copies do not write at once.
+  platform::FolderLock lock(file_.parent_path());
+  if (!lock.held()) return false;
+  return platform::writeFileAtomic(
+      file_, platform::notificationsJson(pending_).dump(2, ' ', false, json::error_handler_t::replace) + '\n');
 }
 
 void FileNotifications::cancelAll() {

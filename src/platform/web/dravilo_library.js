@@ -128,9 +128,11 @@ var DraviloLibrary = {
     window.draviloPage.fetchSound(UTF8ToString(namePtr), UTF8ToString(urlPtr));
   },
 
-  dravilo_js_store_get: function(keyPtr) {
+  // The stored value (0: none); *refused is set to 1 when the browser will not read it.
+  dravilo_js_store_get: function(keyPtr, refusedPtr) {
     var v = null;
-    try { v = window.localStorage.getItem(UTF8ToString(keyPtr)); } catch (e) { v = null; }
+    try { v = window.localStorage.getItem(UTF8ToString(keyPtr)); }
+    catch (e) { if (refusedPtr) HEAP32[refusedPtr >> 2] = 1; return 0; }
     if (v === null) return 0;
     var n = lengthBytesUTF8(v) + 1, p = _malloc(n);
     stringToUTF8(v, p, n);

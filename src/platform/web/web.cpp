@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/notifications.h"
 #include "runtime/player.h"
 #include "runtime/stretch.h"
 
@@ -32,7 +33,7 @@ double dravilo_js_audio_now();
 double dravilo_js_audio_play(double chan, int buffer, double offsetSec, double when, int stream, const char* name);
 void dravilo_js_audio_stop(double chan, double when);
 void dravilo_js_fetch_sound(const char* name, const char* url);
-char* dravilo_js_store_get(const char* key);
+char* dravilo_js_store_get(const char* key, int* refused);
 int dravilo_js_store_set(const char* key, const char* value);
 void dravilo_js_dialog(int id, const char* title, const char* message, const char* buttonsJson, int dark);
 void dravilo_js_notify(const char* title, const char* message);
@@ -439,48 +440,69 @@ void WebAudio::trim() {
 
 namespace {
 
-class LocalStore : public platform::Store {
+class LocalStore : public platform::MergingStore {
  public:
   explicit LocalStore(std::string name) : key_(LocalStoreProvider::keyOf(name)) {
-    char* raw = dravilo_js_store_get(key_.c_str());
-    if (!raw) return;
+    start();
+    if (!unreadable().empty())
+      dravilo_js_log(("cannot read the store " + key_ + " (" + unreadable() + "); it is left as it is").c_str());
+  }
+  void otherTabWrote() { stale_ = true; }
+
+ protected:
+  std::string where() const override { return "the browser's store " + key_; }
+
+  platform::KeptStore read() override {
+    platform::KeptStore k;
+    int refused = 0;
+    char* raw = dravilo_js_store_get(key_.c_str(), &refused);
+    stale_ = false;
+    if (refused) {
+      k.state = platform::KeptStore::State::Unreadable;
+      k.why = "the browser refuses to read it";
+      return k;
+    }
+    if (!raw) return k;
     std::string text = raw;
     std::free(raw);
-    try {
-      if (text.size() > platform::FileStoreProvider::MAX_BYTES) throw std::runtime_error("too large");
-      if (platform::jsonNesting(text, platform::FileStoreProvider::MAX_DEPTH + 1) >
-          platform::FileStoreProvider::MAX_DEPTH)
-        throw std::runtime_error("nested too deeply");
-      values_ = nlohmann::json::parse(text);
-      if (!values_.is_object()) throw std::runtime_error("not an object");
-    } catch (const std::exception&) {
-      // Kept aside under a key of its own, never overwritten; the store starts empty.
-      values_ = nlohmann::json::object();
-      for (int n = 1; n < 1000; ++n) {
-        std::string aside = key_ + ".corrupt-" + std::to_string(n);
-        char* there = dravilo_js_store_get(aside.c_str());
-        if (there) {
-          std::free(there);
-          continue;
-        }
-        dravilo_js_store_set(aside.c_str(), text.c_str());
-        break;
+    return platform::parseStore(std::move(text));
+  }
+
+  bool keepAside(const std::string& why) override {
+    int refused = 0;
+    char* raw = dravilo_js_store_get(key_.c_str(), &refused);
+    if (!raw) return !refused;
+    std::string text = raw;
+    std::free(raw);
+    // Under a key of its own, never overwritten. With no room for the copy (a full quota), it
+    // is not put aside, and so not written over either.
+    for (int n = 1; n < 1000; ++n) {
+      std::string aside = key_ + ".corrupt-" + std::to_string(n);
+      char* there = dravilo_js_store_get(aside.c_str(), &refused);
+      if (there) {
+        std::free(there);
+        continue;
       }
+      if (refused || !dravilo_js_store_set(aside.c_str(), text.c_str())) break;
+      dravilo_js_log((key_ + " is unusable (" + why + "); kept as " + aside).c_str());
+      return true;
     }
+    dravilo_js_log((key_ + " is unusable (" + why + ") and there is no room to keep it aside").c_str());
+    return false;
   }
-  std::optional<nlohmann::json> get(const std::string& key) const override {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return *it;
+
+  bool write(const std::string& text, std::string& why) override {
+    if (dravilo_js_store_set(key_.c_str(), text.c_str())) return true;
+    why = "the browser did not take " + key_ + " (its storage is full or refused)";
+    return false;
   }
-  void set(const std::string& key, nlohmann::json value) override { values_[key] = std::move(value); }
-  bool flush() override {
-    return dravilo_js_store_set(key_.c_str(), values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str()) != 0;
-  }
+
+  // The other tabs' writes come as storage events: only after one is the value read again.
+  bool mayHaveChanged() override { return stale_; }
 
  private:
   std::string key_;
-  nlohmann::json values_ = nlohmann::json::object();
+  bool stale_ = false;
 };
 
 }  // namespace
@@ -489,6 +511,11 @@ std::shared_ptr<platform::Store> LocalStoreProvider::open(const std::string& nam
   auto& s = open_[name];
   if (!s) s = std::make_shared<LocalStore>(name);
   return s;
+}
+
+void LocalStoreProvider::otherTabWrote(const std::string& key) {
+  for (auto& [name, s] : open_)
+    if (key.empty() || keyOf(name) == key) static_cast<LocalStore&>(*s).otherTabWrote();
 }
 
 // ---------------------------------------------------------------- dialog
@@ -540,24 +567,13 @@ bool PageDialog::answerOpen(const std::string& text) {
 
 PageNotifications::PageNotifications(platform::StoreProvider& stores, const rt::Clock& clock)
     : store_(stores.open("Dravilo_notifications")), clock_(clock) {
-  if (auto list = store_->get("pending"); list && list->is_array())
-    for (auto& j : *list) {
-      if (!j.is_object()) continue;
-      platform::Notification n;
-      n.id = j.value("id", 0);
-      n.dueMs = j.value("due", int64_t{0});
-      n.title = j.value("title", "");
-      n.message = j.value("message", "");
-      n.action = j.value("action", "");
-      pending_.push_back(n);
-    }
+  std::vector<std::string> complaints;
+  if (auto list = store_->get("pending")) pending_ = platform::readNotifications(*list, &complaints);
+  for (const auto& c : complaints) dravilo_js_log(c.c_str());
 }
 
 void PageNotifications::save() {
-  nlohmann::json list = nlohmann::json::array();
-  for (auto& n : pending_)
-    list.push_back({{"id", n.id}, {"due", n.dueMs}, {"title", n.title}, {"message", n.message}, {"action", n.action}});
-  store_->set("pending", list);
+  store_->set("pending", platform::notificationsJson(pending_));
   store_->flush();
 }
 

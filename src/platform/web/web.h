@@ -167,16 +167,21 @@ class WebAudio : public platform::AudioBackend {
   void slowAhead();
 };
 
-// Stores in localStorage, one key a store ("Dravilo:NAME"), written whole. A value that cannot
-// be used (not JSON, not an object, larger or deeper than a file store allows) is kept aside
-// under a new key (NAME.corrupt-N) and the store starts empty. A store opened twice by name is
-// the same store, so values that could not be written are still there for the rest of the run.
+// Stores in localStorage, one key a store ("Dravilo:NAME"). Each write reads the value as it is
+// stored now and applies this run's changes to it, so that two tabs of the site keep both their
+// changes; a storage event (another tab wrote) has the next refresh read it again. A value that
+// cannot be used (not JSON, not an object, larger or deeper than a file store allows) is kept
+// aside under a new key (NAME.corrupt-N) and the store starts empty; one that cannot be kept
+// aside (no room) or read is never written over. A store opened twice by name is the same
+// store, so values that could not be written are still there for the rest of the run.
 class LocalStoreProvider : public platform::StoreProvider {
  public:
   std::shared_ptr<platform::Store> open(const std::string& name) override;
   // Forgets the stores opened so far: the next open reads localStorage again (a new run).
   void closeAll() { open_.clear(); }
   static std::string keyOf(const std::string& name) { return "Dravilo:" + name; }
+  // Another tab wrote `key` of localStorage ("": all of it, cleared).
+  void otherTabWrote(const std::string& key);
 
  private:
   std::map<std::string, std::shared_ptr<platform::Store>> open_;

@@ -279,6 +279,11 @@
     page.kick();
   });
 
+  // Another tab of the site wrote the learner's store: the app reads it again on its next screen.
+  window.addEventListener('storage', function (e) {
+    if (M && (e.key === null || e.key.indexOf('Dravilo:') === 0))
+      M.ccall('dravilo_store_changed', null, ['string'], [e.key || '']);
+  });
   window.addEventListener('resize', function () { if (M) { M._dravilo_invalidate(); page.kick(); } });
   document.addEventListener('visibilitychange', function () {
     if (document.hidden) {
