@@ -63,7 +63,7 @@ void BookmarkBar::load() {
   if (app_.so_Bookmark) stored = app_.so_Bookmark->get(KEY);
   auto got = book::readFlags(stored, length());
   if (!got.complaint.empty())
-    if (auto* log = player().platform().log) log->debug(got.complaint);
+    if (auto* log = app_.player()->platform().log) log->debug(got.complaint);
   app_.arrBookMe = std::move(got.flags);
   if (got.save && app_.so_Bookmark) {
     app_.so_Bookmark->change(KEY, "length", book::fitFlags(length()));
