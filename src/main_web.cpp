@@ -18,7 +18,7 @@ namespace {
 
 // The browser's backend and the run on it; the page keeps the time, so the driver's `wait` and
 // `drag` go back to the page to carry out.
-struct WebApp : driver::PlatformRecords {
+struct WebApp {
   web::BrowserClock clock;
   web::CanvasPainter painter;
   web::LocalStoreProvider stores;
@@ -31,7 +31,22 @@ struct WebApp : driver::PlatformRecords {
   std::shared_ptr<rt::Library> lib;
   std::unique_ptr<app::Run> run;
   rt::Player* player = nullptr;
-  driver::Host host{[this] { return run.get(); }, *this};
+  // What the page did, for the driver's `state` and `answer`.
+  struct Records : driver::PlatformRecords {
+    explicit Records(WebApp& a) : a(a) {}
+    WebApp& a;
+    nlohmann::json sounds() override { return a.audio->audible(); }
+    nlohmann::json dialog() override { return a.dialog.open(); }
+    std::optional<bool> answer(const std::string& text) override {
+      if (a.dialog.open().is_null()) return std::nullopt;
+      return a.dialog.answerOpen(text);
+    }
+    nlohmann::json opened() override { return listOf(a.services.opened); }
+    nlohmann::json shared() override { return listOf(a.services.shared); }
+    nlohmann::json mail() override { return listOf(a.services.mail); }
+    static nlohmann::json listOf(const nlohmann::json& j) { return j.is_null() ? nlohmann::json::array() : j; }
+  } records{*this};
+  driver::Host host{[this] { return run.get(); }, records};
   rt::Instant nextNoteCheck{};
   bool exitReported = false;
   bool firstFrame = false;
@@ -74,17 +89,6 @@ struct WebApp : driver::PlatformRecords {
     painter.invalidate();
     exitReported = false;
   }
-
-  // What the page did, for the driver's `state` and `answer`.
-  nlohmann::json sounds() override { return audio->audible(); }
-  nlohmann::json dialog() override { return dialog.open(); }
-  std::optional<bool> answer(const std::string& text) override {
-    if (dialog.open().is_null()) return std::nullopt;
-    return dialog.answerOpen(text);
-  }
-  nlohmann::json opened() override { return services.opened.is_null() ? nlohmann::json::array() : services.opened; }
-  nlohmann::json shared() override { return services.shared.is_null() ? nlohmann::json::array() : services.shared; }
-  nlohmann::json mail() override { return services.mail.is_null() ? nlohmann::json::array() : services.mail; }
 };
 
 WebApp* g = nullptr;

@@ -4,7 +4,9 @@
     runtime < platform < content < shell, utils, commons < book, lessons, practice, ui < app < driver
 
 The mains (src/*.cpp) sit above all of them. Prints every include that reaches upward and exits 1
-when there is one.
+when there is one. The build holds the same order (CMakeLists.txt: one library a level, each
+seeing only its own folders and those below it); this check also covers what a build does not
+compile, and says which line reaches up.
 """
 import pathlib
 import re

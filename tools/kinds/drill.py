@@ -1,14 +1,10 @@
 """The random drills."""
-import math
-
 import contract as C
 import layout as L
 import pages as P
-import speech as SP
-from content_model import ContentError, chart_item
+from content_model import chart_item
 from kinds import Kind, kind
 
-W = C.STAGE_W
 CW = L.CONTENT_W
 CX = L.CONTENT_X
 

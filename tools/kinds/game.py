@@ -1,13 +1,9 @@
 """The letter-matching game."""
-import math
-
 import contract as C
 import layout as L
 import pages as P
-from content_model import ContentError, chart_item
 from kinds import Kind, kind
 
-W = C.STAGE_W
 CW = L.CONTENT_W
 CX = L.CONTENT_X
 

@@ -1,13 +1,9 @@
 """The heading pictures above some lessons."""
-import math
-
 import contract as C
 import layout as L
 import pages as P
-from content_model import ContentError, chart_item
 from kinds import Kind, kind
 
-W = C.STAGE_W
 CW = L.CONTENT_W
 CX = L.CONTENT_X
 
@@ -17,11 +13,6 @@ class HeadingPicture(Kind):
 
     def controller(self, b, pg, n, name, ctl, y, where):
         return heading_picture(b, n, name, ctl, y, where)
-
-    def check(self, ctx):
-        frame = C.CONTROLLERS[ctx.name]["frame"]
-        if ctx.pack.frames(ctx.name) < frame:
-            ctx.err(f"{ctx.name} needs {'a frame ' + str(frame) if frame == 2 else 'at least ' + str(frame) + ' frames'}")
 
 
 @kind("heading")
@@ -38,6 +29,11 @@ class ReplayingHeading(HeadingPicture):
 @kind("picture")
 class SpeakingPicture(HeadingPicture):
     """One that speaks once at its frame."""
+
+    def check(self, ctx):
+        frame = C.CONTROLLERS[ctx.name]["frame"]
+        if ctx.pack.frames(ctx.name) < frame:
+            ctx.err(f"{ctx.name} needs a frame {frame}")
 
 
 def heading_picture(b, n, name, ctl, y, where):

@@ -1,10 +1,7 @@
 """The chapter index."""
-import math
-
 import contract as C
 import layout as L
 import pages as P
-from content_model import ContentError, chart_item
 from kinds import Kind, kind
 
 W = C.STAGE_W

@@ -5,7 +5,6 @@ import math
 import contract as C
 import layout as L
 import pages as P
-import speech as SP
 from content_model import ContentError, chart_item
 from kinds import Kind, kind
 
