@@ -47,22 +47,10 @@ void forms(rt::Library& lib, const rows::Row& r, AppState& state) {
   lib.link(row->inner, [st, row](std::shared_ptr<const rt::Symbol> s) { return std::make_shared<lessons::FormsBook>(std::move(s), *st, row); });
 }
 
-void heading(rt::Library& lib, const rows::Row& r, AppState& state) {
-  const int frame = r.whole("frame");
-  const std::string sound = r.text("sound");
-  AppState* st = &state;
-  lib.link(r.name(), [st, frame, sound](std::shared_ptr<const rt::Symbol> s) {
-    return std::make_shared<lessons::ReplayingHeading>(std::move(s), *st, frame, sound);
-  });
-}
-
-void picture(rt::Library& lib, const rows::Row& r, AppState& state) {
-  const int frame = r.whole("frame");
-  const std::string sound = r.text("sound");
-  AppState* st = &state;
-  lib.link(r.name(), [st, frame, sound](std::shared_ptr<const rt::Symbol> s) {
-    return std::make_shared<lessons::SpeakingPicture>(std::move(s), *st, frame, sound);
-  });
+// A heading picture: its script frame and the sound said there.
+template <class T>
+void headingPicture(rt::Library& lib, const rows::Row& r, AppState& state) {
+  linkWithState<T>(lib, r.name(), state, r.whole("frame"), r.text("sound"));
 }
 
 void drill(rt::Library& lib, const rows::Row& r, AppState& state) {
@@ -93,8 +81,8 @@ const PageKind kKinds[] = {
     {"lesson", lesson, lessonItems},
     {"questions", questions, questionItems},
     {"forms", forms, nullptr},
-    {"heading", heading, nullptr},
-    {"picture", picture, nullptr},
+    {"heading", headingPicture<lessons::ReplayingHeading>, nullptr},
+    {"picture", headingPicture<lessons::SpeakingPicture>, nullptr},
     {"drill", drill, nullptr},
     {"game", game, nullptr},
     {"index", index, nullptr},

@@ -5,33 +5,14 @@
 // of behaviour).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
+#include "../golden.h"
 #include "harness.h"
-#include "runtime/draw.h"
-#include "utils/random.h"
 
 using harness::App;
 
 namespace {
-
-std::string golden(const std::string& name) { return std::string(APP_GOLDEN_DIR) + "/" + name + ".txt"; }
-
-void expectGolden(const std::string& name, const rt::DrawList& list) {
-  const std::string got = rt::drawListText(list);
-  if (const char* u = std::getenv("DRAVILO_UPDATE_GOLDEN"); u && std::string(u) == "1") {
-    std::ofstream(golden(name)) << got;
-    return;
-  }
-  std::ifstream in(golden(name));
-  ASSERT_TRUE(in) << "no golden file " << golden(name) << "; the list is:\n" << got;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(got, want.str()) << "draw list of '" << name << "'";
-}
 
 struct Screen {
   const char* name;
@@ -78,7 +59,7 @@ TEST(Pictures, MainScreensDrawAsTheirGoldenFilesSay) {
     SCOPED_TRACE(s.name);
     App a;
     s.reach(a);
-    expectGolden(s.name, a.player().drawList());
+    golden::expectList(APP_GOLDEN_DIR, s.name, a.player().drawList());
   }
 }
 

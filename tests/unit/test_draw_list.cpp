@@ -2,29 +2,13 @@
 // line by line what is drawn differently. DRAVILO_UPDATE_GOLDEN=1 writes the files afresh.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
+#include "../golden.h"
 #include "fixture.h"
 #include "runtime/draw.h"
 
 namespace {
 
-std::string golden(const std::string& name) { return std::string(GOLDEN_DIR) + "/" + name + ".txt"; }
-
-void expectGolden(const std::string& name, const rt::DrawList& list) {
-  const std::string got = rt::drawListText(list);
-  if (const char* u = std::getenv("DRAVILO_UPDATE_GOLDEN"); u && std::string(u) == "1") {
-    std::ofstream(golden(name)) << got;
-    return;
-  }
-  std::ifstream in(golden(name));
-  ASSERT_TRUE(in) << "no golden file " << golden(name) << "; the list is:\n" << got;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(got, want.str()) << "draw list of '" << name << "'";
-}
+void expectGolden(const std::string& name, const rt::DrawList& list) { golden::expectList(GOLDEN_DIR, name, list); }
 
 struct Case {
   const char* name;
