@@ -17,7 +17,6 @@ constexpr Micros kStreamTolerance{1000};
 // Symbols nested deeper than this are not made: a symbol that places itself would recurse
 // for ever.
 constexpr int kMaxNesting = 64;
-int nesting = 0;
 }  // namespace
 
 Clip::Clip(std::shared_ptr<const Symbol> symbol) : symbol_(std::move(symbol)) {
@@ -144,13 +143,13 @@ std::shared_ptr<DisplayObject> Clip::makeChild(int index) {
       // Children come from the library this clip's symbol belongs to.
       Player* pl = player();
       Log* log = pl ? pl->platform().log : nullptr;
-      if (nesting >= kMaxNesting) {
+      const Library* lib = symbol_->library;
+      // (the library is making this clip: one more is its child)
+      if (lib && lib->making() > kMaxNesting) {
         if (log) log->debug("symbols nested too deep at " + p.symbol);
         return nullptr;
       }
-      ++nesting;
-      if (symbol_->library) o = symbol_->library->create(p.symbol);
-      --nesting;
+      if (lib) o = lib->create(p.symbol);
       if (!o) {
         if (log) log->debug("missing symbol " + p.symbol + " in " + symbol_->name);
         return nullptr;

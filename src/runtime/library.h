@@ -54,6 +54,9 @@ class Library {
   // A new instance of the symbol (its linked class, else a plain Clip or Button); null when
   // the library has no such symbol.
   std::shared_ptr<DisplayObject> create(const std::string& symbolName) const;
+  // How many instances are being made now, one inside the other (a clip makes its children
+  // as it is made).
+  int making() const { return making_; }
 
   // The player that runs this library's symbols now (null when none does): what a clip made
   // from one of them reaches before it is on the stage. One player at a time runs a library.
@@ -62,6 +65,7 @@ class Library {
 
  private:
   Player* player_ = nullptr;
+  mutable int making_ = 0;
   std::unordered_map<std::string, std::shared_ptr<Symbol>> symbols_;
   std::unordered_map<std::string, Factory> factories_;
 };

@@ -44,11 +44,15 @@ std::string Library::symbolOfInstance(const std::string& in, const std::string& 
 std::shared_ptr<DisplayObject> Library::create(const std::string& symbolName) const {
   auto sym = find(symbolName);
   auto f = factories_.find(symbolName);
+  if (f == factories_.end() && !sym) return nullptr;
+  struct Making {
+    int& depth;
+    explicit Making(int& d) : depth(d) { ++depth; }
+    ~Making() { --depth; }
+  } making(making_);
   std::shared_ptr<DisplayObject> o;
   if (f != factories_.end())
     o = f->second(sym);
-  else if (!sym)
-    return nullptr;
   else if (sym->button)
     o = std::make_shared<Button>(sym);
   else
